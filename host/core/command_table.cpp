@@ -1,0 +1,94 @@
+#include "host/core/command_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "host/core/commands/key_commands.h"
+#include "host/core/commands/system_commands.h"
+#include "host/core/commands/task_commands.h"
+#include "host/core/commands/window_commands.h"
+
+namespace tarvin {
+
+const std::vector<Command>& command_table() {
+    using enum ArgType;
+    static const std::vector<Command> table = {
+        {"agent_start", to_both, Runs::ui, {{"goal", text}, {"key", text}}, agent_start},
+        {"agent_stop", to_main, Runs::ui, {}, agent_stop},
+        {"report", to_agent, Runs::ui, {{"detail", any}}, report},
+        {"set_mode", to_agent, Runs::worker, {{"mode", text}}, set_mode},
+        {"frame", to_agent, Runs::worker, {{"on", boolean}}, frame},
+        {"key_get", to_main, Runs::ui, {}, key_get},
+        {"key_set", to_main, Runs::ui, {{"key", text}}, key_set},
+        {"key_clear", to_main, Runs::ui, {}, key_clear},
+        {"open_url", to_main, Runs::ui, {{"url", text}}, open_url},
+        {"save_download", to_main, Runs::worker, {{"name", text}, {"data", text}}, save_download},
+        {"relaunch", to_both, Runs::ui, {}, relaunch},
+        {"app_version", to_both, Runs::ui, {}, app_version},
+        {"platform_name", to_both, Runs::ui, {}, platform_name},
+    };
+    return table;
+}
+
+const Command* find_command(std::string_view name) {
+    const auto& table = command_table();
+    const auto it = std::find_if(table.begin(), table.end(), [&](const Command& c) { return c.name == name; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+unsigned grant_of_window(std::string_view label) {
+    if (label == "main") return to_main;
+    if (label == "agent") return to_agent;
+    return 0;
+}
+
+namespace {
+bool has_type(const Json& value, ArgType type) {
+    switch (type) {
+        case ArgType::text: return value.is_string();
+        case ArgType::boolean: return value.is_boolean();
+        case ArgType::int32:
+            if (value.is_number_unsigned()) return value.get<std::uint64_t>() <= INT32_MAX;
+            if (value.is_number_integer()) {
+                const auto v = value.get<std::int64_t>();
+                return v >= INT32_MIN && v <= INT32_MAX;
+            }
+            return false;
+        case ArgType::any: return true;
+    }
+    return false;
+}
+
+std::string_view type_name(ArgType type) {
+    switch (type) {
+        case ArgType::text: return "a string";
+        case ArgType::boolean: return "a boolean";
+        case ArgType::int32: return "i32";
+        case ArgType::any: return "any value";
+    }
+    return "";
+}
+}  // namespace
+
+std::optional<Error> check_call(const Command* command, std::string_view name, std::string_view window,
+                                const Json& args) {
+    const std::string cmd(name);
+    if (!command) return Error{"command " + cmd + " not found"};
+    if (!(command->grants & grant_of_window(window)))
+        return Error{cmd + " not allowed on window " + std::string(window)};
+    if (!args.is_object() && !args.is_null())
+        return Error{"invalid args for command " + cmd + ": expected an object of named arguments"};
+    for (const Arg& arg : command->args) {
+        const std::string arg_name(arg.name);
+        const bool present = args.is_object() && args.contains(arg_name);
+        if (!present || (args.at(arg_name).is_null() && arg.type != ArgType::any))
+            return Error{"invalid args `" + arg_name + "` for command `" + cmd + "`: command " + cmd +
+                         " missing required key " + arg_name};
+        if (!has_type(args.at(arg_name), arg.type))
+            return Error{"invalid args `" + arg_name + "` for command `" + cmd + "`: invalid type: expected " +
+                         std::string(type_name(arg.type))};
+    }
+    return std::nullopt;
+}
+
+}  // namespace tarvin

@@ -1,0 +1,25 @@
+#include "host/core/commands/key_commands.h"
+
+#include "host/core/account_key.h"
+
+namespace tarvin {
+
+Result<Json> key_get(Services& s, const Call&) {
+    auto key = s.keys.get();
+    if (!key) return Json(nullptr);
+    return Json(std::move(*key));
+}
+
+Result<Json> key_set(Services& s, const Call& call) {
+    const auto& key = call.args.at("key").get_ref<const std::string&>();
+    if (!valid_key(key, s.config.key_prefixes)) return fail("کلید نامعتبر است");
+    if (auto r = s.keys.set(key); !r) return fail(r.error());
+    return Json(nullptr);
+}
+
+Result<Json> key_clear(Services& s, const Call&) {
+    s.keys.clear();
+    return Json(nullptr);
+}
+
+}  // namespace tarvin

@@ -1,0 +1,70 @@
+#include "host/core/commands/system_commands.h"
+
+#include "host/core/base64.h"
+#include "host/core/download_names.h"
+#include "host/core/unicode_text.h"
+
+namespace tarvin {
+
+bool allowed_url(const Config& config, std::string_view url) {
+    const std::string service = config.base_url + "/";
+    constexpr std::string_view settings = "x-apple.systempreferences:com.apple.preference.security";
+    return url.starts_with(service) || url.starts_with(settings);
+}
+
+Result<Json> open_url(Services& s, const Call& call) {
+    const auto& url = call.args.at("url").get_ref<const std::string&>();
+    if (!allowed_url(s.config, url)) return fail("آدرس مجاز نیست");
+    if (auto r = s.desktop.open_url(url); !r) return fail(r.error());
+    return Json(nullptr);
+}
+
+namespace {
+// Paths are bytes on Linux; the page gets valid UTF-8 whatever they hold.
+std::string display_path(const std::filesystem::path& p) {
+    const std::string bytes = p.string();
+    if (decode_utf8(bytes)) return bytes;
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        std::size_t len = 1;
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (b >= 0xF0) len = 4;
+        else if (b >= 0xE0) len = 3;
+        else if (b >= 0xC0) len = 2;
+        const auto piece = std::string_view(bytes).substr(i, len);
+        if (piece.size() == len && decode_utf8(piece)) {
+            out += piece;
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += 1;
+        }
+    }
+    return out;
+}
+}  // namespace
+
+Result<Json> save_download(Services& s, const Call& call) {
+    const auto& name = call.args.at("name").get_ref<const std::string&>();
+    const auto& data = call.args.at("data").get_ref<const std::string&>();
+    const std::string cleaned = clean_download_name(name);
+    auto bytes = base64_decode(data);
+    if (!bytes) return fail(bytes.error());
+    auto folder = s.desktop.downloads_folder();
+    if (!folder) return fail(folder.error());
+    auto saved = save_new_file(*folder, cleaned, *bytes);
+    if (!saved) return fail(saved.error());
+    (void)s.desktop.reveal(*saved);
+    return Json(display_path(*saved));
+}
+
+Result<Json> relaunch(Services& s, const Call&) {
+    s.desktop.relaunch();
+    return Json(nullptr);
+}
+
+Result<Json> app_version(Services& s, const Call&) { return Json(s.config.version); }
+
+Result<Json> platform_name(Services& s, const Call&) { return Json(s.desktop.platform_name()); }
+
+}  // namespace tarvin

@@ -1,0 +1,69 @@
+#include "host/core/commands/window_commands.h"
+
+#include "host/core/window_geometry.h"
+
+namespace tarvin {
+
+namespace {
+const char* const no_monitor = "no monitor";
+
+Result<Json> done_or(Result<void> r) {
+    if (!r) return fail(r.error());
+    return Json(nullptr);
+}
+
+Result<Json> place(Shell& shell, std::string_view window, const Rect& r) {
+    if (auto size = shell.set_size(window, r.width, r.height); !size) return fail(size.error());
+    return done_or(shell.set_position(window, r.x, r.y));
+}
+}  // namespace
+
+Result<Json> set_mode(Services& s, const Call& call) {
+    Shell& shell = s.shell;
+    const std::string_view window = call.window;
+    const auto& mode = call.args.at("mode").get_ref<const std::string&>();
+    if (mode == "hidden") return done_or(shell.hide(window));
+
+    auto monitor = shell.primary_monitor(window);
+    if (!monitor) return fail(monitor.error());
+    if (!monitor.value()) {
+        monitor = shell.current_monitor(window);
+        if (!monitor) return fail(monitor.error());
+        if (!monitor.value()) return fail(no_monitor);
+    }
+    const Rect display = logical_frame(*monitor.value());
+
+    if (mode == "dialog") {
+        if (auto r = place(shell, window, dialog_rect(display)); !r) return r;
+        if (auto r = shell.show(window); !r) return fail(r.error());
+        if (auto r = shell.focus(window); !r) return fail(r.error());
+        return done_or(shell.set_always_on_top(window, true));
+    }
+
+    if (auto r = place(shell, window, bar_rect(display)); !r) return r;
+    // The bar never takes the focus from the application the task works in.
+    if (auto visible = shell.is_visible(window); visible && !visible.value()) {
+        if (auto r = shell.show(window); !r) return fail(r.error());
+    }
+    return done_or(shell.set_always_on_top(window, true));
+}
+
+Result<Json> frame(Services& s, const Call& call) {
+    Shell& shell = s.shell;
+    for (const auto label : frame_labels)
+        if (shell.has_window(label)) (void)shell.close(label);
+    if (!call.args.at("on").get<bool>()) return Json(nullptr);
+
+    if (!shell.has_window("agent")) return fail("no agent window");
+    auto monitor = shell.primary_monitor("agent");
+    if (!monitor) return fail(monitor.error());
+    if (!monitor.value()) return fail(no_monitor);
+
+    for (const auto& piece : frame_rects(logical_frame(*monitor.value()))) {
+        if (auto r = shell.create_frame(piece.label, piece.rect); !r) return fail(r.error());
+        (void)shell.ignore_mouse(piece.label);
+    }
+    return Json(nullptr);
+}
+
+}  // namespace tarvin

@@ -1,0 +1,56 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/core/result.h"
+#include "host/core/window_geometry.h"
+
+namespace tarvin {
+
+// An app window's outer frame in physical pixels of the desktop.
+struct WindowFrame {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The window and event operations of the webview shell that command bodies use. Callable from
+// any thread: the shell carries out each on the UI thread and waits for it there.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual bool has_window(std::string_view label) = 0;
+    virtual Result<void> show(std::string_view label) = 0;
+    virtual Result<void> hide(std::string_view label) = 0;
+    virtual Result<void> minimize(std::string_view label) = 0;
+    virtual Result<void> unminimize(std::string_view label) = 0;
+    virtual Result<void> focus(std::string_view label) = 0;
+    virtual Result<bool> is_visible(std::string_view label) = 0;
+    virtual Result<void> set_size(std::string_view label, double width, double height) = 0;
+    virtual Result<void> set_position(std::string_view label, double x, double y) = 0;
+    virtual Result<void> set_always_on_top(std::string_view label, bool on) = 0;
+
+    // The primary display; nothing when the platform names none.
+    virtual Result<std::optional<Monitor>> primary_monitor(std::string_view label) = 0;
+    // The display the window is on; nothing when there is none.
+    virtual Result<std::optional<Monitor>> current_monitor(std::string_view label) = 0;
+
+    // Frame windows: built visible, unfocused, undecorated and on top, showing frame.html.
+    virtual Result<void> create_frame(std::string_view label, const Rect& rect) = 0;
+    virtual Result<void> ignore_mouse(std::string_view label) = 0;
+    virtual Result<void> close(std::string_view label) = 0;
+
+    // Outer frames of the app's windows that are visible now, for masking captures.
+    virtual std::vector<WindowFrame> visible_window_frames() = 0;
+
+    // Sends an event to one window's page, or to every page when `target` is empty.
+    virtual Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) = 0;
+};
+
+}  // namespace tarvin

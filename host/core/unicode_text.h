@@ -1,0 +1,19 @@
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvin {
+
+// Unicode scalar values of a UTF-8 text, or nothing when it is not valid UTF-8.
+std::optional<std::u32string> decode_utf8(std::string_view text);
+std::string encode_utf8(std::u32string_view text);
+
+// Removes Unicode white space (the White_Space property) from both ends.
+std::u32string trim_white_space(std::u32string_view text);
+
+// The first `count` scalar values of a UTF-8 text.
+std::string utf8_prefix(std::string_view text, std::size_t count);
+
+}  // namespace tarvin

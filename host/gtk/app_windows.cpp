@@ -1,0 +1,242 @@
+#include "host/gtk/app_windows.h"
+
+#include <cmath>
+
+#include "host/gtk/ui_thread.h"
+
+namespace tarvin::gtk {
+
+namespace {
+const char* const window_title = "تاروین";
+
+Error no_window(std::string_view label) { return Error{"window not found: " + std::string(label)}; }
+
+int points(double v) { return static_cast<int>(std::lround(v)); }
+
+Monitor monitor_facts(GdkMonitor* m) {
+    GdkRectangle r;
+    gdk_monitor_get_geometry(m, &r);
+    const int scale = gdk_monitor_get_scale_factor(m);
+    return Monitor{r.x * scale, r.y * scale, r.width * scale, r.height * scale, static_cast<double>(scale)};
+}
+
+bool iconified(GtkWindow* w) {
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(w));
+    return gdk && (gdk_window_get_state(gdk) & GDK_WINDOW_STATE_ICONIFIED);
+}
+}  // namespace
+
+AppWindows::AppWindows(const WebContext& context, WebWindow::MessageSink sink)
+    : context_(context), sink_(std::move(sink)) {}
+
+AppWindows::~AppWindows() = default;
+
+template <class F>
+auto AppWindows::with_window(std::string_view label, F&& op) -> decltype(op(std::declval<WebWindow&>())) {
+    return on_ui([&]() -> decltype(op(std::declval<WebWindow&>())) {
+        WebWindow* w = find(label);
+        if (!w) return no_window(label);
+        return op(*w);
+    });
+}
+
+void AppWindows::create_initial() {
+    auto main = std::make_unique<WebWindow>(
+        context_,
+        WindowSpec{.label = "main", .page = "index.html", .title = window_title, .width = 1180, .height = 780,
+                   .automation = context_.automation()},
+        sink_);
+    GtkWindow* mw = main->window();
+    GdkGeometry min{};
+    min.min_width = 760;
+    min.min_height = 540;
+    gtk_window_set_geometry_hints(mw, nullptr, &min, GDK_HINT_MIN_SIZE);
+    gtk_window_set_position(mw, GTK_WIN_POS_CENTER);
+    windows_.emplace("main", std::move(main));
+
+    auto agent = std::make_unique<WebWindow>(
+        context_,
+        WindowSpec{.label = "agent", .page = "agent.html", .title = window_title, .width = 520, .height = 60,
+                   .decorated = false, .resizable = false, .keep_above = true, .skip_taskbar = true},
+        sink_);
+    gtk_widget_realize(GTK_WIDGET(agent->window()));
+    windows_.emplace("agent", std::move(agent));
+
+    gtk_widget_show(GTK_WIDGET(mw));
+    gtk_window_present(mw);
+}
+
+WebWindow* AppWindows::find(std::string_view label) {
+    const auto it = windows_.find(label);
+    return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void AppWindows::focus_main() {
+    on_ui([this] {
+        if (WebWindow* w = find("main")) {
+            gtk_window_deiconify(w->window());
+            gtk_widget_show(GTK_WIDGET(w->window()));
+            gtk_window_present(w->window());
+        }
+    });
+}
+
+bool AppWindows::has_window(std::string_view label) {
+    return on_ui([&] { return find(label) != nullptr; });
+}
+
+Result<void> AppWindows::show(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        gtk_widget_show(GTK_WIDGET(w.window()));
+        return {};
+    });
+}
+
+Result<void> AppWindows::hide(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        gtk_widget_hide(GTK_WIDGET(w.window()));
+        return {};
+    });
+}
+
+Result<void> AppWindows::minimize(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        gtk_window_iconify(w.window());
+        return {};
+    });
+}
+
+Result<void> AppWindows::unminimize(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        gtk_window_deiconify(w.window());
+        return {};
+    });
+}
+
+Result<void> AppWindows::focus(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        gtk_window_present(w.window());
+        return {};
+    });
+}
+
+Result<bool> AppWindows::is_visible(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<bool> {
+        return gtk_widget_get_visible(GTK_WIDGET(w.window())) && !iconified(w.window());
+    });
+}
+
+Result<void> AppWindows::set_size(std::string_view label, double width, double height) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        // A window that is not resizable takes its size from its minimum.
+        if (!gtk_window_get_resizable(w.window()))
+            gtk_widget_set_size_request(GTK_WIDGET(w.window()), points(width), points(height));
+        gtk_window_resize(w.window(), points(width), points(height));
+        return {};
+    });
+}
+
+Result<void> AppWindows::set_position(std::string_view label, double x, double y) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        gtk_window_move(w.window(), points(x), points(y));
+        return {};
+    });
+}
+
+Result<void> AppWindows::set_always_on_top(std::string_view label, bool on) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        gtk_window_set_keep_above(w.window(), on);
+        return {};
+    });
+}
+
+Result<std::optional<Monitor>> AppWindows::primary_monitor(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<std::optional<Monitor>> {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window()));
+        GdkMonitor* m = gdk_display_get_primary_monitor(display);
+        // An X server that marks no output as primary (Xvfb) treats its first one as such.
+        if (!m && gdk_display_get_n_monitors(display) > 0) m = gdk_display_get_monitor(display, 0);
+        if (!m) return std::optional<Monitor>{};
+        return std::optional<Monitor>{monitor_facts(m)};
+    });
+}
+
+Result<std::optional<Monitor>> AppWindows::current_monitor(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<std::optional<Monitor>> {
+        GtkWidget* widget = GTK_WIDGET(w.window());
+        gtk_widget_realize(widget);
+        GdkMonitor* m = gdk_display_get_monitor_at_window(gtk_widget_get_display(widget),
+                                                          gtk_widget_get_window(widget));
+        if (!m) return std::optional<Monitor>{};
+        return std::optional<Monitor>{monitor_facts(m)};
+    });
+}
+
+Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) {
+    return on_ui([&]() -> Result<void> {
+        windows_.erase(std::string(label));
+        auto frame = std::make_unique<WebWindow>(
+            context_,
+            WindowSpec{.label = std::string(label), .page = "frame.html", .title = window_title,
+                       .width = points(rect.width), .height = points(rect.height), .decorated = false,
+                       .resizable = false, .keep_above = true, .skip_taskbar = true, .accept_focus = false,
+                       .bridge = false},
+            sink_);
+        GtkWindow* w = frame->window();
+        gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
+        gtk_window_move(w, points(rect.x), points(rect.y));
+        gtk_widget_show(GTK_WIDGET(w));
+        gtk_window_move(w, points(rect.x), points(rect.y));
+        windows_.emplace(std::string(label), std::move(frame));
+        return {};
+    });
+}
+
+Result<void> AppWindows::ignore_mouse(std::string_view label) {
+    return with_window(label, [](WebWindow& w) -> Result<void> {
+        cairo_region_t* nothing = cairo_region_create();
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(w.window()), nothing);
+        cairo_region_destroy(nothing);
+        return {};
+    });
+}
+
+Result<void> AppWindows::close(std::string_view label) {
+    return on_ui([&]() -> Result<void> {
+        if (windows_.erase(std::string(label)) == 0) return no_window(label);
+        return {};
+    });
+}
+
+std::vector<WindowFrame> AppWindows::visible_window_frames() {
+    return on_ui([this] {
+        std::vector<WindowFrame> frames;
+        for (const auto& [label, w] : windows_) {
+            GtkWidget* widget = GTK_WIDGET(w->window());
+            GdkWindow* gdk = gtk_widget_get_window(widget);
+            if (!gdk || !gtk_widget_get_visible(widget) || iconified(w->window())) continue;
+            GdkRectangle r;
+            gdk_window_get_frame_extents(gdk, &r);
+            const int s = gdk_window_get_scale_factor(gdk);
+            frames.push_back(WindowFrame{r.x * s, r.y * s, r.width * s, r.height * s});
+        }
+        return frames;
+    });
+}
+
+Result<void> AppWindows::emit(std::string_view target, std::string_view event, const nlohmann::json& payload) {
+    return on_ui([&]() -> Result<void> {
+        const std::string name(event);
+        if (target.empty()) {
+            for (const auto& [label, w] : windows_)
+                if (w->has_bridge()) w->deliver(name, payload);
+            return {};
+        }
+        WebWindow* w = find(target);
+        if (!w) return no_window(target);
+        w->deliver(name, payload);
+        return {};
+    });
+}
+
+}  // namespace tarvin::gtk

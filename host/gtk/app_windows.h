@@ -1,0 +1,52 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/core/shell.h"
+#include "host/gtk/web_window.h"
+
+namespace tarvin::gtk {
+
+// The app's windows by label, and the shell operations on them. Every operation runs on the
+// UI thread; calls from other threads wait for it there.
+class AppWindows final : public Shell {
+public:
+    AppWindows(const WebContext& context, WebWindow::MessageSink sink);
+    ~AppWindows() override;
+
+    // The main window (visible, centred, focused) and the hidden runner window.
+    void create_initial();
+    WebWindow* find(std::string_view label);
+    // Un-minimize, show and focus the main window; never fails.
+    void focus_main();
+
+    bool has_window(std::string_view label) override;
+    Result<void> show(std::string_view label) override;
+    Result<void> hide(std::string_view label) override;
+    Result<void> minimize(std::string_view label) override;
+    Result<void> unminimize(std::string_view label) override;
+    Result<void> focus(std::string_view label) override;
+    Result<bool> is_visible(std::string_view label) override;
+    Result<void> set_size(std::string_view label, double width, double height) override;
+    Result<void> set_position(std::string_view label, double x, double y) override;
+    Result<void> set_always_on_top(std::string_view label, bool on) override;
+    Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;
+    Result<std::optional<Monitor>> current_monitor(std::string_view label) override;
+    Result<void> create_frame(std::string_view label, const Rect& rect) override;
+    Result<void> ignore_mouse(std::string_view label) override;
+    Result<void> close(std::string_view label) override;
+    std::vector<WindowFrame> visible_window_frames() override;
+    Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override;
+
+private:
+    // Runs `op` on the window on the UI thread, or fails when there is no such window.
+    template <class F>
+    auto with_window(std::string_view label, F&& op) -> decltype(op(std::declval<WebWindow&>()));
+
+    const WebContext& context_;
+    WebWindow::MessageSink sink_;
+    std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;
+};
+
+}  // namespace tarvin::gtk

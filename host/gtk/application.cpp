@@ -1,0 +1,109 @@
+#include "host/gtk/application.h"
+
+#include <iostream>
+
+#include "host/gtk/ui_thread.h"
+
+namespace tarvin::gtk {
+
+namespace {
+constexpr unsigned worker_threads = 4;
+}
+
+Application::Application(Config config, Options options)
+    : config_(std::move(config)),
+      options_(options),
+      keys_(config_.identifier),
+      desktop_([this] { quit(); }) {
+    app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
+    g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
+    g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
+}
+
+Application::~Application() {
+    // Windows go before the workers and services they call into.
+    windows_.reset();
+    workers_.reset();
+}
+
+int Application::run(int argc, char** argv) {
+    GError* raw = nullptr;
+    if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
+        GErrorPtr error(raw);
+        std::cerr << "Tarvin could not start: " << (error ? error->message : "registration failed") << "\n";
+        return 1;
+    }
+    const int status = g_application_run(G_APPLICATION(app_.get()), argc, argv);
+    if (relaunch_requested()) release_name();
+    return status;
+}
+
+// The new copy must find the name free, or it would hand over to this ending process.
+void Application::release_name() {
+    GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
+    if (!bus) return;
+    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                  "org.freedesktop.DBus", "ReleaseName",
+                                                  g_variant_new("(s)", config_.identifier.c_str()), nullptr,
+                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
+    if (reply) g_variant_unref(reply);
+}
+
+void Application::on_activate(GApplication*, gpointer self) { static_cast<Application*>(self)->start(); }
+
+// Links of the app's scheme only bring the main window forward; they are not read.
+void Application::on_open(GApplication*, GFile**, gint, const gchar*, gpointer self) {
+    static_cast<Application*>(self)->start();
+}
+
+void Application::start() {
+    if (started_) {
+        windows_->focus_main();
+        return;
+    }
+    started_ = true;
+    g_application_hold(G_APPLICATION(app_.get()));
+    workers_ = std::make_unique<Executor>(worker_threads);
+    context_ = std::make_unique<WebContext>(config_, options_.automation);
+    if (options_.automation)
+        g_signal_connect(context_->get(), "automation-started", G_CALLBACK(on_automation_started), this);
+    windows_ = std::make_unique<AppWindows>(
+        *context_, [this](WebWindow& from, const std::string& command, nlohmann::json args,
+                          std::shared_ptr<PendingReply> reply) { on_call(from, command, std::move(args), reply); });
+    services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
+    bridge_ = std::make_unique<Bridge>(*services_, *workers_);
+    windows_->create_initial();
+    if (WebWindow* main = windows_->find("main"))
+        g_signal_connect(main->window(), "delete-event", G_CALLBACK(on_main_delete), this);
+}
+
+void Application::on_call(WebWindow& from, const std::string& command, nlohmann::json args,
+                          std::shared_ptr<PendingReply> reply) {
+    bridge_->invoke(from.label(), command, std::move(args), [reply = std::move(reply)](Result<Json> result) {
+        post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+    });
+}
+
+gboolean Application::on_main_delete(GtkWidget*, GdkEvent*, gpointer self) {
+    static_cast<Application*>(self)->quit();
+    return TRUE;
+}
+
+void Application::quit() { g_application_quit(G_APPLICATION(app_.get())); }
+
+void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+    auto& app = *static_cast<Application*>(self);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, app.config_.name.c_str());
+    webkit_application_info_set_version(info, 0, 4, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
+}
+
+WebKitWebView* Application::on_create_web_view(WebKitAutomationSession*, gpointer self) {
+    WebWindow* main = static_cast<Application*>(self)->windows_->find("main");
+    return main ? main->view() : nullptr;
+}
+
+}  // namespace tarvin::gtk

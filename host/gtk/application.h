@@ -1,0 +1,60 @@
+#pragma once
+#include <memory>
+
+#include <gtk/gtk.h>
+
+#include "host/core/app_state.h"
+#include "host/core/bridge.h"
+#include "host/core/config.h"
+#include "host/core/executor.h"
+#include "host/gtk/app_windows.h"
+#include "host/gtk/gio_desktop.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/secret_key_store.h"
+#include "host/gtk/web_context.h"
+
+namespace tarvin::gtk {
+
+struct Options {
+    // Started by a WebDriver session: the main view may be driven by automation.
+    bool automation = false;
+};
+
+// The one process: single instance, link handling, windows, bridge and services.
+class Application {
+public:
+    Application(Config config, Options options);
+    ~Application();
+
+    // Runs the event loop; answers the exit status.
+    int run(int argc, char** argv);
+    bool relaunch_requested() const { return desktop_.relaunch_requested(); }
+
+private:
+    static void on_activate(GApplication*, gpointer self);
+    static void on_open(GApplication*, GFile**, gint, const gchar*, gpointer self);
+    static gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
+    static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
+
+    void start();
+    void quit();
+    void release_name();
+    void on_call(WebWindow& from, const std::string& command, nlohmann::json args,
+                 std::shared_ptr<PendingReply> reply);
+
+    Config config_;
+    Options options_;
+    GObjectPtr<GtkApplication> app_;
+    AppState state_;
+    SecretKeyStore keys_;
+    GioDesktop desktop_;
+    std::unique_ptr<Executor> workers_;
+    std::unique_ptr<WebContext> context_;
+    std::unique_ptr<AppWindows> windows_;
+    std::unique_ptr<Services> services_;
+    std::unique_ptr<Bridge> bridge_;
+    bool started_ = false;
+};
+
+}  // namespace tarvin::gtk

@@ -1,0 +1,81 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtk/gtk.h>
+#include <nlohmann/json.hpp>
+#include <webkit2/webkit2.h>
+
+#include "host/core/result.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/web_context.h"
+
+namespace tarvin::gtk {
+
+// A page's pending answer; answered at most once, on the UI thread.
+class PendingReply {
+public:
+    PendingReply(WebKitScriptMessageReply* reply, JSCContext* context);
+    ~PendingReply();
+    PendingReply(const PendingReply&) = delete;
+    PendingReply& operator=(const PendingReply&) = delete;
+    void answer(const Result<nlohmann::json>& result);
+
+private:
+    WebKitScriptMessageReply* reply_;
+    GObjectPtr<JSCContext> context_;
+};
+
+struct WindowSpec {
+    std::string label;
+    std::string page;
+    std::string title;
+    int width = 0;
+    int height = 0;
+    bool decorated = true;
+    bool resizable = true;
+    bool keep_above = false;
+    bool skip_taskbar = false;
+    bool accept_focus = true;
+    bool bridge = true;  // frame windows get none
+    bool automation = false;
+};
+
+// One toplevel window showing one embedded page.
+class WebWindow {
+public:
+    using MessageSink = std::function<void(WebWindow&, const std::string& command, nlohmann::json args,
+                                           std::shared_ptr<PendingReply> reply)>;
+
+    WebWindow(const WebContext& context, WindowSpec spec, MessageSink sink);
+    ~WebWindow();
+    WebWindow(const WebWindow&) = delete;
+    WebWindow& operator=(const WebWindow&) = delete;
+
+    const std::string& label() const { return spec_.label; }
+    GtkWindow* window() const { return GTK_WINDOW(window_); }
+    WebKitWebView* view() const { return view_; }
+    bool has_bridge() const { return spec_.bridge; }
+
+    // Events wait until the page has loaded: sent earlier, they would be lost.
+    void deliver(const std::string& event, const nlohmann::json& payload);
+
+private:
+    static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                               gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    void run_script(const std::string& script);
+
+    WindowSpec spec_;
+    MessageSink sink_;
+    GtkWidget* window_;  // owned by GTK's toplevel list until destroyed here
+    WebKitWebView* view_;
+    GObjectPtr<WebKitUserContentManager> content_;
+    bool loaded_ = false;
+    std::vector<std::string> pending_;
+};
+
+}  // namespace tarvin::gtk

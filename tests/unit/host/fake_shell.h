@@ -1,0 +1,90 @@
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "host/core/desktop.h"
+#include "host/core/shell.h"
+
+namespace tarvin::test {
+
+// Records every window operation, in order, as "op label args".
+class FakeShell final : public Shell {
+public:
+    std::vector<std::string> ops;
+    std::map<std::string, bool, std::less<>> visible{{"main", true}, {"agent", false}};
+    std::optional<Monitor> primary = Monitor{0, 0, 1440, 900, 1.0};
+    std::optional<Monitor> current;
+    std::vector<std::tuple<std::string, std::string, nlohmann::json>> events;
+
+    bool has_window(std::string_view l) override { return visible.contains(l); }
+    Result<void> show(std::string_view l) override { return op("show", l); }
+    Result<void> hide(std::string_view l) override { return op("hide", l); }
+    Result<void> minimize(std::string_view l) override { return op("minimize", l); }
+    Result<void> unminimize(std::string_view l) override { return op("unminimize", l); }
+    Result<void> focus(std::string_view l) override { return op("focus", l); }
+    Result<bool> is_visible(std::string_view l) override { return visible.at(std::string(l)); }
+    Result<void> set_size(std::string_view l, double w, double h) override {
+        return op("size", l, std::to_string(int(w)) + "x" + std::to_string(int(h)));
+    }
+    Result<void> set_position(std::string_view l, double x, double y) override {
+        return op("move", l, std::to_string(int(x)) + "," + std::to_string(int(y)));
+    }
+    Result<void> set_always_on_top(std::string_view l, bool on) override { return op("on_top", l, on ? "1" : "0"); }
+    Result<std::optional<Monitor>> primary_monitor(std::string_view) override { return primary; }
+    Result<std::optional<Monitor>> current_monitor(std::string_view) override { return current; }
+    Result<void> create_frame(std::string_view l, const Rect& r) override {
+        visible[std::string(l)] = true;
+        return op("frame", l,
+                  std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " + std::to_string(int(r.width)) +
+                      "x" + std::to_string(int(r.height)));
+    }
+    Result<void> ignore_mouse(std::string_view l) override { return op("ignore_mouse", l); }
+    Result<void> close(std::string_view l) override {
+        visible.erase(std::string(l));
+        return op("close", l);
+    }
+    std::vector<WindowFrame> visible_window_frames() override { return {}; }
+    Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
+        ops.push_back("emit " + std::string(target) + " " + std::string(event));
+        events.emplace_back(std::string(target), std::string(event), payload);
+        return {};
+    }
+
+private:
+    Result<void> op(const char* name, std::string_view label, const std::string& arg = "") {
+        ops.push_back(std::string(name) + " " + std::string(label) + (arg.empty() ? "" : " " + arg));
+        return {};
+    }
+};
+
+class FakeKeys final : public KeyStore {
+public:
+    std::optional<std::string> stored;
+    std::optional<std::string> get() override { return stored; }
+    Result<void> set(std::string_view key) override {
+        stored = std::string(key);
+        return {};
+    }
+    void clear() override { stored.reset(); }
+};
+
+class FakeDesktop final : public Desktop {
+public:
+    std::filesystem::path downloads;
+    std::vector<std::string> opened;
+    std::vector<std::filesystem::path> revealed;
+    Result<void> open_url(std::string_view url) override {
+        opened.emplace_back(url);
+        return {};
+    }
+    Result<std::filesystem::path> downloads_folder() override { return downloads; }
+    Result<void> reveal(const std::filesystem::path& file) override {
+        revealed.push_back(file);
+        return {};
+    }
+    void relaunch() override {}
+    std::string platform_name() const override { return "linux"; }
+};
+
+}  // namespace tarvin::test
