@@ -1,0 +1,88 @@
+// The host on the real binary: windows, single instance, links, key store, downloads, grants.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { Driver } from './support/webdriver.js';
+import { APP, appPids, killApp, launch, mainWindow } from './support/app.js';
+import { waitFor } from './support/wait.js';
+import { activeWindow, run, screenSize, windowInfo, windowsWithRole } from './support/x11.js';
+
+const KEY = `tk_live_${'0123456789abcdef'.repeat(2)}01234567`;
+let driver;
+
+before(async () => {
+  driver = await Driver.start();
+  await driver.open(APP);
+  await mainWindow();
+});
+
+after(async () => {
+  await driver.stop();
+  await killApp();
+});
+
+test('main is centred and visible, the runner window exists hidden', async () => {
+  const [main] = windowsWithRole('main');
+  const info = windowInfo(main);
+  const screen = screenSize();
+  assert.equal(info.viewable, true);
+  assert.equal(info.width, 1180);
+  assert.equal(info.height, 780);
+  // Centred on the screen, within the window manager's title bar.
+  assert.ok(Math.abs(info.x + info.width / 2 - screen.width / 2) <= 2, `x ${info.x}`);
+  assert.ok(Math.abs(info.y + info.height / 2 - screen.height / 2) <= 30, `y ${info.y}`);
+  const agents = windowsWithRole('agent');
+  assert.equal(agents.length, 1);
+  assert.equal(windowInfo(agents[0]).viewable, false);
+});
+
+test('the bridge answers the main page, and WebDriver reads it', async () => {
+  assert.deepEqual(await driver.invoke('platform_name'), { value: 'linux' });
+  assert.deepEqual(await driver.invoke('app_version'), { value: '0.4.0' });
+  assert.match(await driver.url(), /^tarvin-app:\/\/app\/index\.html/);
+});
+
+test('ungranted, unknown and mistyped calls are refused', async () => {
+  assert.deepEqual(await driver.invoke('set_mode', { mode: 'bar' }), { error: 'set_mode not allowed on window main' });
+  assert.deepEqual(await driver.invoke('report', { detail: {} }), { error: 'report not allowed on window main' });
+  assert.deepEqual(await driver.invoke('nope'), { error: 'command nope not found' });
+  assert.match((await driver.invoke('open_url', {})).error, /missing required key url/);
+});
+
+test('the key round-trips through the Secret Service', async () => {
+  assert.deepEqual(await driver.invoke('key_set', { key: KEY }), { value: null });
+  assert.deepEqual(await driver.invoke('key_get'), { value: KEY });
+  assert.equal(run('secret-tool', ['lookup', 'account', 'api-key']), KEY);
+  assert.deepEqual(await driver.invoke('key_set', { key: 'tk_live_short' }), { error: 'کلید نامعتبر است' });
+  assert.deepEqual(await driver.invoke('key_get'), { value: KEY });
+  assert.deepEqual(await driver.invoke('key_clear'), { value: null });
+  assert.deepEqual(await driver.invoke('key_clear'), { value: null });
+  assert.deepEqual(await driver.invoke('key_get'), { value: null });
+});
+
+test('save_download writes new files into Downloads', async () => {
+  const downloads = join(process.env.HOME, 'Downloads');
+  const data = Buffer.from('سلام').toString('base64');
+  const first = await driver.invoke('save_download', { name: 'a/b:c*.txt', data });
+  assert.equal(first.value, join(downloads, 'abc.txt'));
+  assert.equal(readFileSync(first.value, 'utf8'), 'سلام');
+  const second = await driver.invoke('save_download', { name: 'abc.txt', data });
+  assert.equal(second.value, join(downloads, 'abc (2).txt'));
+  const bad = await driver.invoke('save_download', { name: 'bad.txt', data: 'TWFueQ' });
+  assert.ok(bad.error);
+  assert.equal(existsSync(join(downloads, 'bad.txt')), false);
+});
+
+test('a second launch and a tarvin link hand over and bring main forward', async () => {
+  const [main] = windowsWithRole('main');
+  for (const args of [[], ['tarvin://x/y?z=1']]) {
+    run('xdotool', ['windowminimize', '--sync', main]);
+    await waitFor(() => !windowInfo(main).viewable, { what: 'main minimized' });
+    const { exited } = launch(args);
+    const { code } = await exited;
+    assert.equal(code, 0);
+    assert.equal(appPids().length, 1);
+    await waitFor(() => windowInfo(main).viewable && activeWindow() === main, { what: 'main back in front' });
+  }
+});

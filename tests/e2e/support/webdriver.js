@@ -1,0 +1,89 @@
+// A minimal W3C WebDriver client for WebKitWebDriver driving the app binary.
+import { spawn } from 'node:child_process';
+import { createServer } from 'node:net';
+import { waitFor } from './wait.js';
+
+async function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, '127.0.0.1', () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+    server.on('error', reject);
+  });
+}
+
+export class Driver {
+  static async start() {
+    const port = await freePort();
+    const process = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+    const driver = new Driver(port, process);
+    await waitFor(() => fetch(`${driver.base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
+    return driver;
+  }
+
+  constructor(port, process) {
+    this.base = `http://127.0.0.1:${port}`;
+    this.process = process;
+    this.session = null;
+  }
+
+  async request(method, path, body) {
+    const response = await fetch(`${this.base}${path}`, {
+      method,
+      headers: { 'content-type': 'application/json' },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const json = await response.json();
+    if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
+    return json.value;
+  }
+
+  // Starts the app with automation allowed; the session drives its main window.
+  async open(binary, args = []) {
+    const value = await this.request('POST', '/session', {
+      capabilities: { alwaysMatch: { 'webkitgtk:browserOptions': { binary, args: ['--automation', ...args] } } },
+    });
+    this.session = value.sessionId;
+    return value;
+  }
+
+  // Runs an async function body in the page; `done` is its callback.
+  async run(body, ...args) {
+    const script = `const done = arguments[arguments.length - 1]; (async () => { ${body} })().then(done, (e) => done({ thrown: String(e) }));`;
+    return this.request('POST', `/session/${this.session}/execute/async`, { script, args });
+  }
+
+  // Calls a host command from the page: answers { value } or { error }.
+  async invoke(command, args = {}) {
+    return this.run(
+      'try { return { value: await window.host.invoke(arguments[0], arguments[1]) }; } catch (e) { return { error: e }; }',
+      command, args);
+  }
+
+  async url() {
+    return this.request('GET', `/session/${this.session}/url`);
+  }
+
+  async find(css) {
+    const value = await this.request('POST', `/session/${this.session}/element`, { using: 'css selector', value: css });
+    return Object.values(value)[0];
+  }
+
+  async click(css) {
+    const id = await this.find(css);
+    return this.request('POST', `/session/${this.session}/element/${id}/click`, {});
+  }
+
+  async text(css) {
+    const id = await this.find(css);
+    return this.request('GET', `/session/${this.session}/element/${id}/text`);
+  }
+
+  async stop() {
+    if (this.session) await this.request('DELETE', `/session/${this.session}`).catch(() => {});
+    this.session = null;
+    this.process.kill();
+  }
+}
