@@ -13,7 +13,7 @@ if [ -z "${TARVIN_DESKTOP_INNER:-}" ]; then
   displayfile="$work/display"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$displayfile" 2>"$work/xvfb.log" &
   xvfb=$!
-  cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work"; }
+  cleanup() { kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; rm -rf "$work" 2>/dev/null || true; }
   trap cleanup EXIT
   for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
   [ -s "$displayfile" ] || { echo "with-desktop: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }

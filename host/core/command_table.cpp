@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "host/core/commands/access_commands.h"
+#include "host/core/commands/capture_commands.h"
+#include "host/core/commands/input_commands.h"
 #include "host/core/commands/key_commands.h"
 #include "host/core/commands/system_commands.h"
 #include "host/core/commands/task_commands.h"
@@ -18,6 +21,14 @@ const std::vector<Command>& command_table() {
         {"report", to_agent, Runs::ui, {{"detail", any}}, report},
         {"set_mode", to_agent, Runs::worker, {{"mode", text}}, set_mode},
         {"frame", to_agent, Runs::worker, {{"on", boolean}}, frame},
+        {"capture", to_agent, Runs::worker, {}, capture},
+        {"perform", to_agent, Runs::worker, {{"action", any}}, perform},
+        {"watch", to_agent, Runs::ui, {{"on", boolean}}, watch},
+        {"inspect", to_agent, Runs::worker, {{"x", int32}, {"y", int32}}, inspect},
+        {"remember_front", to_agent, Runs::worker, {}, remember_front},
+        {"restore_front", to_agent, Runs::worker, {}, restore_front},
+        {"perms", to_both, Runs::ui, {}, perms},
+        {"request_perm", to_both, Runs::worker, {{"kind", text}}, request_perm},
         {"key_get", to_main, Runs::ui, {}, key_get},
         {"key_set", to_main, Runs::ui, {{"key", text}}, key_set},
         {"key_clear", to_main, Runs::ui, {}, key_clear},

@@ -1,5 +1,6 @@
 #include "host/gtk/application.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "host/gtk/ui_thread.h"
@@ -95,7 +96,9 @@ void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSessi
     auto& app = *static_cast<Application*>(self);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, app.config_.name.c_str());
-    webkit_application_info_set_version(info, 0, 4, 0);
+    unsigned major = 0, minor = 0, micro = 0;
+    std::sscanf(app.config_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
+    webkit_application_info_set_version(info, major, minor, micro);
     webkit_automation_session_set_application_info(session, info);
     webkit_application_info_unref(info);
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);

@@ -220,7 +220,9 @@ TEST(OpenUrl, AcceptsOnlyTheServiceAndTheSecuritySettings) {
         Harness h;
         const auto r = h.call("main", "open_url", {{"url", c.url}});
         EXPECT_EQ(r.ok(), c.ok) << c.url;
-        if (!c.ok) EXPECT_EQ(r.error(), "آدرس مجاز نیست");
+        if (!c.ok) {
+            EXPECT_EQ(r.error(), "آدرس مجاز نیست");
+        }
         EXPECT_EQ(h.desktop.opened.size(), c.ok ? 1u : 0u);
     }
 }

@@ -70,7 +70,8 @@ protected:
     }
 
     fs::path folder;
-    Config config{.key_prefixes = {"tk_live_", "tk-live-"}};
+    Config config{.name = "Tarvin", .version = "0.4.0", .identifier = "ai.tarvin.desktop", .link_scheme = "tarvin",
+                  .base_url = "https://tarvin.example", .key_prefixes = {"tk_live_", "tk-live-"}};
     test::FakeShell shell;
     test::FakeKeys keys;
     test::FakeDesktop desktop;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test layer; ends with the line "N passed, N failed".
+set -uo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh || exit 1
+bash scripts/build.sh asan || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
+
+export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT=47613
+out=test-output
+mkdir -p "$out/logs"
+passed=0 failed=0
+broken=()
+
+# Counts a layer's results from its runner's summary lines.
+count() {
+  local log=$1 kind=$2 p=0 f=0
+  if [ "$kind" = gtest ]; then
+    p=$(grep -oP '^\[  PASSED  \] \K[0-9]+' "$log" | tail -1)
+    f=$(grep -oP '^\[  FAILED  \] \K[0-9]+(?= tests?,)' "$log" | tail -1)
+  else
+    p=$(grep -oP '^# pass \K[0-9]+' "$log" | tail -1)
+    f=$(( $(grep -oP '^# fail \K[0-9]+' "$log" | tail -1 || echo 0) + $(grep -oP '^# cancelled \K[0-9]+' "$log" | tail -1 || echo 0) ))
+  fi
+  echo "${p:-0} ${f:-0}"
+}
+
+layer() {
+  local name=$1 kind=$2
+  shift 2
+  local log="$out/logs/$name.log"
+  echo "== $name"
+  "$@" >"$log" 2>&1
+  local status=$?
+  read -r p f < <(count "$log" "$kind")
+  passed=$((passed + p))
+  failed=$((failed + f))
+  if [ "$status" -ne 0 ] || [ "$f" -ne 0 ]; then
+    [ "$f" -eq 0 ] && failed=$((failed + 1))
+    broken+=("$name")
+    tail -n 60 "$log"
+  fi
+  echo "   $p passed, $f failed (log: $log)"
+}
+
+layer unit gtest build-local/tests/unit/unit_tests
+layer unit-sanitized gtest build-asan/tests/unit/unit_tests
+if [ -x build-local/tests/x11/x11_tests ]; then
+  layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
+fi
+layer js node node --test tests/js/
+if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
+  layer pages node node --test --test-concurrency=1 tests/pages/
+fi
+layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
+
+[ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
+echo "$passed passed, $failed failed"
+[ ${#broken[@]} -eq 0 ]

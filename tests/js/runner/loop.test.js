@@ -1,0 +1,479 @@
+// The task loop end to end against the stand-in service with scripted plans, a host double and
+// virtual time: one table of scenarios, each checking what the service received, what the host
+// was asked and what was reported to the chat.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startService } from '../../../devservice/server.js';
+import { controlClient } from '../../../devservice/control-client.js';
+import { createRunnerApi } from '../../../ui/shared/request.js';
+import { createTask } from '../../../ui/shared/task.js';
+import { createRunner } from '../../../ui/runner/agent/runner.js';
+import { JPEG, fakeClock, fakeHost, fakeView, memoryStore } from './doubles.js';
+
+const FIRST = 'Nothing has been done yet; this is the first step.';
+const GRACE = '… دستت را از موس و کیبورد بردار';
+const STEP = '/api/v1/agent/tasks/101/step'; // the first task after a reset
+const TASKS = '/api/v1/agent/tasks';
+const silent = { error() {}, log() {} };
+
+let svc;
+let control;
+before(async () => {
+  svc = await startService({ config: { step_delay_ms: 0 } });
+  control = controlClient(svc.url);
+});
+after(() => svc.close());
+
+const click = (x, y, extra = {}) => ({ action: { type: 'click', x, y, ...extra } });
+const done = (summary) => ({ status: 'done', ...(summary ? { summary } : {}) });
+
+// Runs one task from the `agent-start` event to its clean-up and gathers what happened.
+// With `early` the goal arrives while start-up is still asking the host.
+async function runTask({ plan, faults = [], host: hostOpts = {}, answer, onStep, onSleep, consent = true, early = false, goal = 'نامه را بفرست' }) {
+  await control.reset();
+  if (plan) await control.plan(plan);
+  for (const f of faults) await control.fault(f);
+  let runner;
+  const host = fakeHost(hostOpts);
+  const world = () => ({ host, runner });
+  // A dialog that a scenario does not expect is answered no, which its checks then show.
+  const view = fakeView(() => runner, (d, n) => (answer ? answer(d, n, world()) : false));
+  const clock = fakeClock((ms) => onSleep?.(ms, world()));
+  let steps = 0;
+  const makeApi = (getKey) => {
+    const api = createRunnerApi({ base: svc.url, getKey });
+    return (path, opts) => {
+      const pending = api(path, opts);
+      if (path.endsWith('/step')) onStep?.(++steps, world());
+      return pending;
+    };
+  };
+  const store = memoryStore(consent ? { consent: '1' } : {});
+  runner = createRunner({
+    host, makeApi, createTask, view, sleep: clock.sleep, store, screen: { width: 1440.4, height: 899.6 }, log: silent,
+  });
+  const started = runner.start();
+  if (!early) await started;
+  await host.emit('agent-start', { goal, key: svc.demoKey });
+
+  const log = await control.log();
+  const bodies = (re) => log.filter((e) => re.test(e.path)).map((e) => e.body);
+  const reports = host.reports();
+  return {
+    host, view, clock, runner, store, log, reports,
+    last: reports.at(-1),
+    steps: bodies(/\/step$/),
+    stops: bodies(/\/stop$/),
+    created: bodies(/\/agent\/tasks$/),
+    performed: host.called('perform').map((a) => a.action),
+  };
+}
+
+const SCENARIOS = [
+  {
+    name: 'a whole run: the ring of three captures, results, reports, pauses and clean-up',
+    plan: { steps: [
+      click(10, 20, { target: 'دکمه' }), { action: { type: 'wait', seconds: 1 } }, { action: { type: 'key', keys: 'ctrl+s' } },
+      { action: { type: 'scroll', x: 5, y: 5, direction: 'down', amount: 2 } }, done('ذخیره شد.'),
+    ] },
+    check(r) {
+      assert.deepEqual(r.steps.map((b) => b.screenshots), [
+        [JPEG(1)], [JPEG(1), JPEG(2)], [JPEG(1), JPEG(2), JPEG(3)], [JPEG(2), JPEG(3), JPEG(4)], [JPEG(3), JPEG(4), JPEG(5)],
+      ]);
+      assert.deepEqual(r.steps.map((b) => b.result), [FIRST, 'did click', 'did wait', 'did key', 'did scroll']);
+      assert.deepEqual(r.steps[0].context, { app: 'gedit', title: 'notes.txt', password_focused: false });
+      assert.deepEqual([r.steps[0].width, r.steps[0].height], [1280, 800]);
+      assert.deepEqual(r.created, [{
+        goal: 'نامه را بفرست', max_steps: 60, quoted_price_units: 15,
+        client: { os: 'windows', version: '0.4.0', width: 1440, height: 900 },
+      }]);
+      assert.deepEqual(r.reports, [
+        { type: 'started' },
+        { type: 'status', text: 'کلیک: دکمه' },
+        { type: 'status', text: 'صبر میکنم صفحه آماده شود…' },
+        { type: 'status', text: 'کلید ctrl+s' },
+        { type: 'status', text: 'اسکرول' },
+        { type: 'done', status: 'done', summary: 'ذخیره شد.' },
+      ]);
+      assert.deepEqual(r.stops, []);
+      assert.deepEqual(r.clock.sleeps.filter((ms) => ms < 1000), [700, 200, 700, 700]);
+      assert.deepEqual(r.view.bar.slice(0, 3), ['«نامه را بفرست» · ۳', '«نامه را بفرست» · ۲', '«نامه را بفرست» · ۱'].map((s) => s + GRACE));
+      assert.deepEqual(r.host.called('frame'), [{ on: true }, { on: false }]);
+      assert.deepEqual(r.host.called('watch').at(-1), { on: false });
+      assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'hidden']);
+      assert.equal(r.runner.S.busy, false);
+    },
+  },
+  {
+    name: 'a goal that arrives during start-up is kept and waits for the platform and version',
+    early: true,
+    host: { platform: 'macos' },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.created[0].client, { os: 'macos', version: '0.4.0', width: 1440, height: 900 });
+    },
+  },
+  {
+    name: 'a second goal while a task runs is refused and the first goes on',
+    plan: { steps: [click(1, 1), done('تمام شد.')] },
+    onStep: (n, { host }) => n === 1 && host.emit('agent-start', { goal: 'یک کار دیگر', key: svc.demoKey }),
+    check(r) {
+      assert.deepEqual(r.reports.map((x) => x.type), ['started', 'error', 'status', 'done']);
+      assert.equal(r.reports[1].text, 'تاروین همین الان روی کامپیوترت مشغول یک کار دیگر است؛ اول آن را تمام یا متوقف کن.');
+      assert.equal(r.created.length, 1);
+      assert.equal(r.performed.length, 1);
+      assert.deepEqual(r.last, { type: 'done', status: 'done', summary: 'تمام شد.' });
+    },
+  },
+  {
+    name: 'a stop during the step call drops the running answer and closes with "user"',
+    plan: { steps: [click(1, 1), click(2, 2), done()] },
+    onStep: (n, { host }) => n === 1 && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual(r.performed, []);
+      assert.equal(r.steps.length, 1);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+    },
+  },
+  {
+    name: 'a stop answer with a reason of no known words ends with the general text',
+    plan: { steps: [click(1, 1), done()], stop: { reason: 'elsewhere' } },
+    onStep: (n, { host }) => n === 1 && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'کار متوقف شد.' });
+    },
+  },
+  {
+    name: 'Esc twice stops with "hotkey" and says so',
+    plan: { steps: [click(1, 1), done()] },
+    onStep: (n, { host }) => n === 1 && host.emit('stop-hotkey'),
+    check(r) {
+      assert.deepEqual(r.stops, [{ reason: 'hotkey' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'با دو بار Esc متوقف شد.' });
+    },
+  },
+  {
+    name: 'a final "done" with a summary needs no stop call',
+    plan: { steps: [done('نامه رفت.')] },
+    check(r) {
+      assert.deepEqual(r.stops, []);
+      assert.deepEqual(r.last, { type: 'done', status: 'done', summary: 'نامه رفت.' });
+    },
+  },
+  {
+    name: 'a final "done" without a summary or reason',
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.stops, []);
+      assert.deepEqual(r.last, { type: 'done', status: 'done', summary: 'کار تمام شد.' });
+    },
+  },
+  {
+    name: 'a final "failed" is still closed and its own summary wins',
+    plan: { steps: [{ status: 'failed', summary: 'نتوانستم.' }] },
+    check(r) {
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'failed', summary: 'نتوانستم.' });
+    },
+  },
+  {
+    name: 'a 401 on a step ends the task with its message, closed with "error"',
+    plan: { steps: [click(1, 1)] },
+    faults: [{ path: STEP, status: 401, error: 'کلید باطل شد.' }],
+    check(r) {
+      assert.deepEqual(r.view.dialogs, []);
+      assert.deepEqual(r.stops, [{ reason: 'error' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'کلید باطل شد.' });
+    },
+  },
+  {
+    name: 'a 401 on a step and a failing stop call: "stopped" with the message',
+    plan: { steps: [click(1, 1)] },
+    faults: [{ path: STEP, status: 401, error: 'کلید باطل شد.' }, { path: '/api/v1/agent/tasks/101/stop', status: 500 }],
+    check(r) {
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'کلید باطل شد.' });
+    },
+  },
+  {
+    name: 'a failed step is tried again with the same result and a fresh capture',
+    plan: { steps: [click(1, 1), done()] },
+    faults: [{ path: STEP, status: 500, error: 'سرور خسته است.' }],
+    answer: () => true,
+    check(r) {
+      assert.deepEqual(r.view.dialogs.map((d) => [d.title, d.text, d.yes, d.no]),
+        [['یک مشکل پیش آمد', 'سرور خسته است.', 'دوباره امتحان کن', 'توقف']]);
+      assert.deepEqual(r.steps.map((b) => b.result), [FIRST, FIRST, 'did click']);
+      assert.deepEqual(r.steps[1].screenshots, [JPEG(1), JPEG(2)]);
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'declining to try a failed step again stops with "error"',
+    plan: { steps: [click(1, 1)] },
+    faults: [{ path: STEP, status: 502 }],
+    answer: () => false,
+    check(r) {
+      assert.equal(r.view.dialogs[0].text, 'خطای 502 از سرور تاروین');
+      assert.deepEqual(r.stops, [{ reason: 'error' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'کار متوقف شد.' });
+    },
+  },
+  {
+    name: 'a pause during the step call drops the action, counts down and sends the pause text',
+    plan: { steps: [click(1, 1), done()] },
+    onStep: (n, { host }) => n === 1 && host.emit('user-activity'),
+    onSleep: (ms, { runner }) => {
+      polls += ms === 150 ? 1 : 0;
+      if (polls === 3) runner.resumeTask(); // the resume button
+    },
+    check(r) {
+      assert.deepEqual(r.performed, []);
+      assert.ok(r.view.bar.includes('مکث کردم چون موس یا کیبورد را تکان دادی.'));
+      const after = r.view.bar.slice(r.view.bar.indexOf('مکث کردم چون موس یا کیبورد را تکان دادی.') + 1);
+      assert.deepEqual(after.slice(0, 3), ['۳', '۲', '۱'].map((n) => n + GRACE));
+      assert.equal(r.steps[1].result, 'The person touched the mouse or keyboard for a moment. Look at the screen again before acting.');
+      assert.deepEqual(r.steps[1].screenshots, [JPEG(1), JPEG(2)]);
+      assert.equal(r.view.paused, false);
+    },
+  },
+  {
+    name: 'the mouse moved during the countdown after a dialog does not pause',
+    plan: { steps: [{ action: { type: 'ask_user', question: 'کدام؟' } }, done()] },
+    answer: () => 'اولی',
+    onSleep: (ms, { host, runner }) => runner.S.dialogOpen && host.emit('user-activity'),
+    check(r) {
+      assert.ok(!r.view.bar.includes('مکث کردم چون موس یا کیبورد را تکان دادی.'));
+      assert.equal(r.steps[1].result, 'The person answered: اولی');
+    },
+  },
+  {
+    name: '"ask_user" answered with an empty field',
+    plan: { steps: [{ action: { type: 'ask_user', question: 'کدام پوشه؟' } }, done()] },
+    answer: () => '   ',
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual([d.title, d.text, d.input, d.yes, d.no], ['یک سؤال', 'کدام پوشه؟', true, 'بفرست', 'توقف']);
+      assert.ok(r.reports.some((x) => x.type === 'status' && x.text === 'یک سؤال دارم'));
+      assert.equal(r.steps[1].result, 'The person answered: (بدون جواب)');
+      assert.deepEqual(r.performed, []);
+      // Back to the bar, and two seconds to let go of the mouse before the answer counts.
+      assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'dialog', 'bar', 'hidden']);
+      const after = r.view.bar.slice(r.view.bar.indexOf('دارم فکر میکنم…', 1));
+      assert.deepEqual(after.slice(-3), ['۲', '۱'].map((n) => n + GRACE).concat('دارم فکر میکنم…'));
+    },
+  },
+  {
+    name: '"type" into a password field is handed over and never typed',
+    host: { captures: { 1: { password_focused: true } } },
+    plan: { steps: [{ action: { type: 'type', text: 'hunter2' } }, done()] },
+    answer: () => true,
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual([d.title, d.text, d.yes, d.no], ['این قسمت با خودت',
+        'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمیکند. خودت واردش کن و بعد «ادامه» را بزن.',
+        'انجام دادم، ادامه', 'توقف']);
+      assert.deepEqual(r.performed, []);
+      assert.equal(r.steps[0].context.password_focused, true);
+      assert.equal(r.steps[1].result, 'The person did that part themselves and pressed continue. Look at the screen again.');
+    },
+  },
+  {
+    name: 'a handover shows the service\'s own message; a no stops with "user"',
+    plan: { steps: [{ action: { type: 'handover', message: 'کد را خودت بزن.' } }, done()] },
+    answer: () => false,
+    check(r) {
+      assert.equal(r.view.dialogs[0].text, 'کد را خودت بزن.');
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+    },
+  },
+  {
+    name: 'a blocked window is never sent; going on sends the next capture',
+    host: { captures: { 1: { app: 'Terminal' } } },
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual([d.title, d.yes, d.no], ['این قسمت با خودت', 'ادامه', 'توقف']);
+      assert.match(d.text, /^پنجرهی جلو «Terminal» است/);
+      assert.deepEqual(r.steps.map((b) => b.screenshots), [[JPEG(2)]]);
+      assert.equal(r.steps[0].result, 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.');
+    },
+  },
+  {
+    name: 'stopping at a bank page sends nothing and closes with "user"',
+    host: { captures: { 1: { app: 'Chromium', title: 'Internet Banking - Chromium' } } },
+    plan: { steps: [done()] },
+    answer: () => false,
+    check(r) {
+      assert.deepEqual(r.steps, []);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+    },
+  },
+  {
+    name: 'an action kind the host does not know: its failure text goes to the service',
+    host: { perform: (a) => { throw `unknown variant \`${a.type}\``; } },
+    plan: { steps: [{ action: { type: 'teleport', x: 1, y: 1 } }, done()] },
+    check(r) {
+      assert.ok(r.reports.some((x) => x.type === 'status' && x.text === '…'));
+      assert.equal(r.steps[1].result, 'The action failed: unknown variant `teleport`');
+    },
+  },
+  {
+    name: 'creation answered with null: an error report and nothing else',
+    faults: [{ path: TASKS, method: 'POST', body: 'null', content_type: 'application/json' }],
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'error', text: 'شروع نشد؛ دوباره بفرست.' }]);
+      assert.deepEqual([r.steps, r.stops], [[], []]);
+      assert.deepEqual(r.host.called('frame'), [{ on: false }]); // never put up
+      assert.equal(r.host.called('set_mode').at(-1).mode, 'hidden');
+    },
+  },
+  {
+    name: 'a 409 on creation fetches a new quote and tries once more',
+    plan: { steps: [done()] },
+    faults: [{ path: TASKS, method: 'POST', status: 409, error: 'قیمت عوض شد.' }],
+    check(r) {
+      assert.equal(r.log.filter((e) => e.path === '/api/v1/agent/quote').length, 2);
+      assert.equal(r.created.length, 2);
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'a second 409 fails the start with its message',
+    faults: [{ path: TASKS, method: 'POST', status: 409, error: 'قیمت عوض شد.', times: 2 }],
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'error', text: 'قیمت عوض شد.' }]);
+    },
+  },
+  {
+    name: 'a click on Send waits for the yes with the picture; a no sends the refusal',
+    host: { inspect: () => ({ name: 'Send', role: 'button', password: false }) },
+    plan: { steps: [click(50, 60, { target: 'دکمه' }), click(70, 80), done()] },
+    answer: (d, n) => n === 2,
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual([d.title, d.yes, d.no], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده']);
+      assert.equal(d.text, 'تاروین میخواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+      assert.deepEqual(d.shot, { jpeg: JPEG(1), w: 1280, h: 800, a: { type: 'click', x: 50, y: 60, target: 'دکمه' } });
+      assert.equal(r.steps[1].result, 'The person declined this action. Do not do it; find another way, ask them, or finish.');
+      assert.deepEqual(r.performed, [{ type: 'click', x: 70, y: 80 }]);
+      assert.equal(r.steps[2].result, 'did click');
+      const order = r.host.calls.map(([c]) => c).filter((c) => /front|perform/.test(c));
+      assert.deepEqual(order, ['remember_front', 'restore_front', 'remember_front', 'restore_front', 'perform']);
+    },
+  },
+  {
+    name: 'a stop while the confirmation is open wins over the refusal',
+    plan: { steps: [{ ...click(1, 1), needs_confirm: true }, done()] },
+    answer: (d, n, { host }) => { host.emit('agent-stop'); },
+    check(r) {
+      assert.equal(r.steps.length, 1);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.host.called('restore_front'), [{}]);
+      assert.deepEqual(r.performed, []);
+    },
+  },
+  {
+    name: 'a stop during the countdown after a yes: the action is not performed',
+    plan: { steps: [{ ...click(1, 1), needs_confirm: true }, done()] },
+    answer: () => true,
+    onSleep: (ms, { host, runner }) => runner.S.dialogOpen && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual(r.performed, []);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+    },
+  },
+  {
+    name: 'a step that fails after a stop asks nothing',
+    plan: { steps: [click(1, 1)] },
+    faults: [{ path: STEP, status: 500 }],
+    onStep: (n, { host }) => n === 1 && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual(r.view.dialogs, []);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+    },
+  },
+  {
+    name: 'a stop while a dialog is being prepared answers it as soon as it is up',
+    consent: false,
+    host: { on: { watch: ({ on }, host) => !on && host.emit('agent-stop') } },
+    answer: () => undefined,
+    check(r) {
+      assert.equal(r.view.dialogs.length, 1);
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'شروع نکردم.' }]);
+    },
+  },
+  {
+    name: 'a failing capture ends the task with the app\'s error',
+    host: { captures: { 1: new Error('no display') } },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.stops, [{ reason: 'error' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'خطای اپ: no display' });
+    },
+  },
+  {
+    name: 'the consent is asked once, shows the four rules and is remembered',
+    consent: false,
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual([d.title, d.text, d.yes, d.no, d.list.length], ['پیش از اولین کار با کامپیوتر', '', 'قبول دارم', 'نه', 4]);
+      assert.equal(r.store.data.get('consent'), '1');
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'the consent refused: nothing reaches the service',
+    consent: false,
+    answer: () => false,
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'شروع نکردم.' }]);
+      assert.deepEqual(r.log, []);
+      assert.equal(r.store.data.has('consent'), false);
+    },
+  },
+  {
+    name: 'a stop from the chat while the consent is open answers it no',
+    consent: false,
+    answer: (d, n, { host }) => { host.emit('agent-stop'); },
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'شروع نکردم.' }]);
+    },
+  },
+  {
+    name: 'macOS permissions missing: the sheet, then a stop closes it with no',
+    host: { platform: 'macos', perms: () => ({ screen: false, accessibility: true }) },
+    onSleep: (ms, { host }) => ms === 1500 && host.emit('agent-stop'),
+    check(r) {
+      assert.equal(r.view.dialogs[0].title, 'دو اجازه از مک');
+      assert.deepEqual(r.view.perms[0].rows.screen, { ok: false, state: 'هنوز داده نشده' });
+      assert.deepEqual(r.view.perms[0].rows.accessibility, { ok: true, state: '✓ داده شد' });
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped',
+        summary: 'بدون اجازههای مک نمیتوانم روی کامپیوترت کار کنم. اجازهها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
+      assert.deepEqual(r.log, []);
+    },
+  },
+  {
+    name: 'macOS permissions granted while the sheet is open: the task goes on',
+    host: { platform: 'macos', perms: () => ({ screen: ++permReads > 2, accessibility: true }) },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.equal(r.created[0].client.os, 'macos');
+      assert.equal(r.last.status, 'done');
+    },
+  },
+];
+
+let polls = 0;
+let permReads = 0;
+for (const scenario of SCENARIOS) {
+  test(scenario.name, { timeout: 20_000 }, async () => {
+    polls = 0;
+    permReads = 0;
+    scenario.check(await runTask(scenario));
+  });
+}

@@ -1,0 +1,157 @@
+// The runner's local safety rules: word patterns, blocked windows, confirmation decisions and
+// the Persian words shown for actions.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { BLOCKED_APP, MESSENGER, PAYMENT_TITLE, SENSITIVE } from '../../../ui/runner/agent/patterns.js';
+import { blockedReason, clip, confirmText, describe } from '../../../ui/runner/agent/safety.js';
+import { needsYes } from '../../../ui/runner/agent/confirm.js';
+import { BLOCKED_APP_REASON, BLOCKED_PAGE_REASON } from '../../../ui/runner/agent/texts.js';
+
+const ZWNJ = '\u200c';
+
+test('word patterns match as written, ASCII word boundaries only', () => {
+  const cases = [
+    [SENSITIVE, 'Send', true],
+    [SENSITIVE, 'ارسال پیام', true],
+    [SENSITIVE, 'ارسالها', true], // Persian words also inside longer words
+    [SENSITIVE, 'Resend', false],
+    [SENSITIVE, 'Sending', false],
+    [SENSITIVE, 'send_now', false], // the underscore is a word character
+    [SENSITIVE, 'submit-form', true],
+    [SENSITIVE, 'PayPal', false],
+    [SENSITIVE, 'PAY NOW', true],
+    [SENSITIVE, 'Checkout now', true],
+    [SENSITIVE, 'Confirmation', false],
+    [SENSITIVE, 'Place order', true],
+    [SENSITIVE, 'Placeorder', false],
+    [SENSITIVE, 'Open', false],
+    [MESSENGER, 'Inbox - Gmail', true],
+    [MESSENGER, 'Slack', true],
+    [MESSENGER, 'Notes', false],
+    [BLOCKED_APP, 'Terminal', true],
+    [BLOCKED_APP, 'iTerm2', true],
+    [BLOCKED_APP, 'Keychain Access', true],
+    [BLOCKED_APP, 'cmd.exe', true],
+    [BLOCKED_APP, 'cmdXexe', false],
+    [BLOCKED_APP, 'Firefox', false],
+    [PAYMENT_TITLE, 'Internet Banking - Chromium', true],
+    [PAYMENT_TITLE, 'internetbank', true],
+    [PAYMENT_TITLE, 'اینترنت بانک', true],
+    [PAYMENT_TITLE, 'اینترنتبانک', true],
+    [PAYMENT_TITLE, `اینترنت${ZWNJ}بانک`, false], // only a plain blank may stand between
+    [PAYMENT_TITLE, 'درگاه پرداخت شاپرک', true],
+  ];
+  for (const [re, s, want] of cases) assert.equal(re.test(s), want, `${re.source.slice(0, 20)}… on ${s}`);
+});
+
+test('Linux terminals and password managers are blocked by the names the focus query reports', () => {
+  const blocked = [
+    'xterm', 'XTerm', 'uxterm', 'konsole', 'kitty', 'tilix', 'terminator', 'urxvt', 'URxvt', 'foot',
+    'footclient', 'Alacritty', 'gnome-terminal-server', 'org.gnome.Terminal', 'xfce4-terminal',
+    'seahorse', 'KeePassXC', 'org.keepassxc.KeePassXC', 'guake', 'yakuake', 'kwalletmanager5',
+  ];
+  for (const app of blocked) assert.ok(BLOCKED_APP.test(app), app);
+  // Short names count only as whole words.
+  for (const app of ['Football Manager', 'Footnotes', 'kittycat-viewer', 'gedit', 'Firefox', 'nautilus']) {
+    assert.equal(BLOCKED_APP.test(app), false, app);
+  }
+});
+
+test('blockedReason names the application first, then payment pages', () => {
+  const cases = [
+    [{ app: 'Terminal', title: 'bash' }, BLOCKED_APP_REASON('Terminal')],
+    [{ app: 'iTerm2', title: '' }, BLOCKED_APP_REASON('iTerm2')],
+    [{ app: 'Keychain Access' }, BLOCKED_APP_REASON('Keychain Access')],
+    [{ app: 'gnome-terminal-server', title: 'Internet Banking' }, BLOCKED_APP_REASON('gnome-terminal-server')],
+    [{ app: 'Chromium', title: 'Internet Banking - Chromium' }, BLOCKED_PAGE_REASON],
+    [{ app: 'Chromium', title: `اینترنت${ZWNJ}بانک ملی` }, null],
+    [{ app: 'gedit', title: 'notes.txt' }, null],
+    [{}, null],
+  ];
+  for (const [cap, want] of cases) assert.equal(blockedReason(cap), want, JSON.stringify(cap));
+});
+
+test('clip counts UTF-16 code units and treats a missing text as empty', () => {
+  assert.equal(clip('x'.repeat(75), 60), `${'x'.repeat(60)}…`);
+  assert.equal(clip('x'.repeat(60), 60), 'x'.repeat(60));
+  assert.equal(clip(`${'x'.repeat(39)}😀`, 40), `${'x'.repeat(39)}\ud83d…`); // the emoji is two units
+  assert.equal(clip(undefined, 5), '');
+});
+
+test('describe gives the short Persian words of each action kind', () => {
+  const long = 'ب'.repeat(75);
+  const cases = [
+    [{ type: 'click', x: 1, y: 2, target: 'دکمه' }, 'کلیک: دکمه'],
+    [{ type: 'click', x: 1, y: 2 }, 'کلیک'],
+    [{ type: 'double_click', target: 'پوشه' }, 'دوبار کلیک: پوشه'],
+    [{ type: 'right_click', target: '' }, 'کلیک راست'],
+    [{ type: 'move', target: long }, `حرکت موس: ${'ب'.repeat(60)}…`],
+    [{ type: 'drag', target: 'فایل' }, 'کشیدن: فایل'],
+    [{ type: 'type', text: 'a'.repeat(41), target: 'فیلد' }, `تایپ «${'a'.repeat(40)}…»`],
+    [{ type: 'key', keys: 'cmd+shift+t', target: 'مرورگر' }, 'کلید cmd+shift+t: مرورگر'],
+    [{ type: 'scroll', target: 'صفحه' }, 'اسکرول: صفحه'],
+    [{ type: 'wait', seconds: 2, target: 'x' }, 'صبر میکنم صفحه آماده شود…'],
+    [{ type: 'teleport' }, '…'],
+  ];
+  for (const [a, want] of cases) assert.equal(describe(a), want, a.type);
+});
+
+test('confirmText shows the whole typed text, the key, and the name on screen when it differs', () => {
+  const typed = 'a'.repeat(41);
+  assert.equal(confirmText({ type: 'type', text: typed, target: 'پیام' }, null),
+    `تاروین میخواهد این متن را تایپ کند:\n«${typed}»\nدر: پیام`);
+  assert.equal(confirmText({ type: 'type', text: 'سلام' }, { name: 'Message' }),
+    'تاروین میخواهد این متن را تایپ کند:\n«سلام»\nدر: Message');
+  assert.equal(confirmText({ type: 'key', keys: 'enter' }, null),
+    'تاروین میخواهد کلید enter را بزند. ممکن است پیام یا فرم فرستاده شود.');
+  assert.equal(confirmText({ type: 'key', keys: 'cmd+enter', target: 'گفتگو' }, null),
+    'تاروین میخواهد کلید cmd+enter را بزند (گفتگو). ممکن است پیام یا فرم فرستاده شود.');
+  assert.equal(confirmText({ type: 'click', x: 1, y: 1, target: 'دکمه' }, { name: 'Send' }),
+    'تاروین میخواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+  assert.equal(confirmText({ type: 'click', x: 1, y: 1, target: 'Send' }, { name: 'Send' }),
+    'تاروین میخواهد کلیک: Send\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+});
+
+// A host double for `inspect` only; it records the points asked about.
+function inspectHost(answer) {
+  const asked = [];
+  return {
+    asked,
+    invoke: async (cmd, args) => {
+      assert.equal(cmd, 'inspect');
+      asked.push(args);
+      if (answer instanceof Error) throw answer.message;
+      return answer;
+    },
+  };
+}
+
+test('the confirmation decision: the service, the name under a click, Enter in a messenger', async () => {
+  const cap = (app, title = '') => ({ app, title });
+  const click = { type: 'click', x: 40, y: 50, target: 'بفرست' };
+  const cases = [
+    // [answer, action, capture, element or Error, needs a yes]
+    ['click on Send', {}, { type: 'click', x: 1, y: 2 }, cap('Chromium'), { name: 'Send' }, true],
+    ['click on ارسال پیام', {}, { type: 'double_click', x: 1, y: 2 }, cap('Chromium'), { name: 'ارسال پیام' }, true],
+    ['click on Resend', {}, { type: 'click', x: 1, y: 2 }, cap('Chromium'), { name: 'Resend' }, false],
+    ['right click on PayPal', {}, { type: 'right_click', x: 1, y: 2 }, cap('Chromium'), { name: 'PayPal' }, false],
+    ['click on Checkout now', {}, { type: 'click', x: 1, y: 2 }, cap('Chromium'), { name: 'Checkout now' }, true],
+    ['the target never counts', {}, click, cap('Chromium'), { name: 'Open' }, false],
+    ['inspect fails', {}, click, cap('Chromium'), new Error('no capture'), false],
+    ['the service asks', { needs_confirm: true }, click, cap('Chromium'), new Error('no capture'), true],
+    ['cmd+enter in Slack', {}, { type: 'key', keys: 'cmd+enter' }, cap('Slack'), null, true],
+    ['Enter in capitals', {}, { type: 'key', keys: 'Enter' }, cap('Slack'), null, false],
+    ['blanks around the plus', {}, { type: 'key', keys: 'cmd + enter' }, cap('Slack'), null, false],
+    ['return in a Gmail title', {}, { type: 'key', keys: 'return' }, cap('Chromium', 'Inbox - Gmail'), null, true],
+    ['enter outside a messenger', {}, { type: 'key', keys: 'enter' }, cap('gedit', 'notes'), null, false],
+    ['typing only when asked', {}, { type: 'type', text: 'send' }, cap('Telegram'), null, false],
+  ];
+  for (const [name, answer, a, capture, element, want] of cases) {
+    const host = inspectHost(element);
+    const { need, el } = await needsYes(host, answer, a, capture);
+    assert.equal(need, want, name);
+    const isClick = ['click', 'double_click', 'right_click'].includes(a.type);
+    assert.deepEqual(host.asked, isClick ? [{ x: a.x, y: a.y }] : [], `${name}: inspect`);
+    assert.equal(el, isClick && !(element instanceof Error) ? element : null, `${name}: element`);
+  }
+});

@@ -1,0 +1,56 @@
+// What every page test of the main window needs: the stand-in service, the pages served for
+// it, one headless Chromium, and small waiting helpers.
+import { mkdir } from 'node:fs/promises';
+import { fileURLToPath } from 'node:url';
+import { chromium } from 'playwright-core';
+import { serveUi } from '../../support/serve-ui.js';
+import { installFakeHost } from '../../support/fake-host.js';
+import { startService } from '../../../devservice/server.js';
+import { controlClient } from '../../../devservice/control-client.js';
+
+export const OUTPUT = fileURLToPath(new URL('../../../test-output/pages/', import.meta.url));
+
+const CHROMIUM_ARGS = ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync'];
+
+// Polls until `check` answers something truthy, or fails after the deadline.
+export async function until(check, { timeout = 10000, every = 25, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((r) => setTimeout(r, every));
+  }
+}
+
+export async function startStack() {
+  const svc = await startService({ port: 0 });
+  const service = { url: svc.url, key: svc.demoKey, control: controlClient(svc.url) };
+  const ui = await serveUi({ apiUrl: service.url });
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
+  await mkdir(OUTPUT, { recursive: true });
+  return {
+    service,
+    ui,
+    browser,
+    async close() {
+      await browser.close();
+      await ui.close();
+      await svc.close();
+    },
+  };
+}
+
+// A page of its own context with the host double installed; uncaught page errors are kept.
+export async function newAppPage(browser, { width = 1180, height = 780, colorScheme = 'light' } = {}) {
+  const context = await browser.newContext({ viewport: { width, height }, colorScheme });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e));
+  await installFakeHost(page);
+  return page;
+}
+
+export const isVisible = (page, selector) => page.locator(selector).isVisible();
+export const text = (page, selector) => page.locator(selector).innerText();

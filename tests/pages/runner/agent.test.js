@@ -1,0 +1,259 @@
+// The real runner page in Chromium with a host double and the stand-in service: the bar, the
+// countdown and the pause, and every dialog a task can show. Time on the page runs on a
+// controlled clock, so the countdowns cost nothing; screenshots go to test-output/pages/runner/.
+import { after, afterEach, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdir } from 'node:fs/promises';
+import { join } from 'node:path';
+import sharp from 'sharp';
+import { OUTPUT, newAppPage, startStack, until } from '../main/harness.js';
+import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
+
+const SHOTS = join(OUTPUT, 'runner');
+const GOAL = 'یک ایمیل برای علی بفرست و بگو فردا می‌آیم';
+// The stand-in places "50%" at (width - 1) / 2, which is where the circle must be.
+const W = 640;
+const H = 400;
+const AT = [Math.round(0.5 * (W - 1)), Math.round(0.5 * (H - 1))];
+
+let stack;
+let page;
+let control;
+let jpeg;
+
+// A small desktop-like capture: a grey page with a blue button in the middle.
+async function desktopJpeg() {
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" width="${W}" height="${H}">
+    <rect width="100%" height="100%" fill="#e8eaed"/><rect x="0" y="0" width="${W}" height="36" fill="#3c4043"/>
+    <rect x="40" y="70" width="560" height="220" rx="8" fill="#ffffff"/>
+    <rect x="${AT[0] - 50}" y="${AT[1] - 16}" width="100" height="32" rx="16" fill="#1a73e8"/></svg>`;
+  return (await sharp(Buffer.from(svg)).jpeg({ quality: 80 }).toBuffer()).toString('base64');
+}
+
+before(async () => {
+  stack = await startStack();
+  control = stack.service.control;
+  jpeg = await desktopJpeg();
+  await mkdir(SHOTS, { recursive: true });
+  page = await newAppPage(stack.browser, { width: 540, height: 660 });
+  await page.clock.install();
+});
+
+after(async () => {
+  await stack?.close();
+});
+
+afterEach(() => {
+  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
+});
+
+// Waits on the page's clock: every look lets 400 ms of page time pass (a countdown shows each
+// number for 1000 ms, so none is missed).
+const waitFor = (check, what) => until(async () => {
+  await page.clock.runFor(400);
+  return check();
+}, { what });
+
+const mode = () => page.evaluate(() => document.body.dataset.mode);
+const shown = (sel) => page.locator(sel).isVisible();
+const inner = (sel) => page.locator(sel).innerText();
+const calls = async (command) => (await hostCalls(page)).filter((c) => c.command === command).map((c) => c.args);
+const reports = async () => (await calls('report')).map((a) => a.detail);
+const dialogTitle = async (title) => (await mode()) === 'dialog' && (await inner('#dlg-title')) === title;
+
+// The host sizes the window for each face; the test does the same before a screenshot.
+async function snap(name) {
+  const last = (await calls('set_mode')).at(-1)?.mode;
+  await page.setViewportSize(last === 'dialog' ? { width: 540, height: 660 } : { width: 520, height: 60 });
+  await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+}
+
+async function openRunner(settings = {}, storage = {}) {
+  await control.reset();
+  await control.config({ step_delay_ms: 0 });
+  await openWithHost(page, `${stack.ui.url}/agent.html`, {
+    platform: 'linux',
+    answers: {
+      capture: { jpeg, width: W, height: H, app: 'Chromium', title: 'Mail - Chromium', password_focused: false },
+      inspect: { name: 'Send', role: 'button', password: false },
+      perform: 'Clicked at (319, 200).',
+      perms: { screen: false, accessibility: false },
+      request_perm: false,
+    },
+    ...settings,
+  }, { storage });
+  await waitFor(async () => (await calls('app_version')).length > 0, 'the runner to start');
+}
+
+test('a task shows the consent, the bar with its countdown and pause, and each dialog in turn', async () => {
+  await openRunner();
+  assert.equal(await mode(), 'bar');
+  assert.equal(await inner('#bar-text'), 'تاروین آماده است');
+  assert.equal(await shown('#bar-resume'), false);
+
+  await control.plan({ steps: [
+    { action: { type: 'ask_user', question: 'به کدام نشانی بفرستم؟ <b>ali@example.com</b> یا دیگری؟' } },
+    { action: { type: 'click', x: '50%', y: '50%', target: 'دکمه‌ی ارسال' } },
+    { action: { type: 'handover', message: 'رمز ایمیل را خودت وارد کن و بعد «انجام دادم» را بزن.' } },
+    { action: { type: 'move', x: 10, y: 10 }, delay_ms: 400 },
+    { status: 'done', summary: 'ایمیل رفت.' },
+  ] });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+
+  // Consent, outside a task: the four rules as a list.
+  await waitFor(() => dialogTitle('پیش از اولین کار با کامپیوتر'), 'the consent');
+  assert.equal(await page.locator('#dlg-list li').count(), 4);
+  assert.equal(await shown('#dlg-text'), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-yes');
+  await snap('consent');
+  await page.click('#dlg-yes');
+  assert.equal(await page.evaluate(() => localStorage.getItem('consent')), '1');
+
+  // The bar with the goal and the hands-off countdown.
+  await waitFor(async () => (await inner('#bar-text')).includes('۳…'), 'the countdown');
+  assert.equal(await mode(), 'bar');
+  assert.equal(GOAL.length, 41);
+  assert.equal(await inner('#bar-text'), `«${GOAL.slice(0, 40)}…» · ۳… دستت را از موس و کیبورد بردار`);
+  await snap('bar-countdown');
+
+  // The question: a text field, focused, and the service's words shown as text.
+  await waitFor(() => dialogTitle('یک سؤال'), 'the question');
+  assert.equal(await inner('#dlg-text'), 'به کدام نشانی بفرستم؟ <b>ali@example.com</b> یا دیگری؟');
+  assert.equal(await page.locator('#dlg-text b').count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-input');
+  assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['بفرست', 'توقف']);
+  await page.fill('#dlg-input', 'همان ali@example.com');
+  await snap('question');
+  await page.click('#dlg-yes');
+
+  // The confirmation: the capture with the click's point circled in orange.
+  await waitFor(() => dialogTitle('تأیید لازم است'), 'the confirmation');
+  assert.equal(await shown('#dlg-canvas'), true);
+  assert.equal(await shown('#dlg-input'), false);
+  assert.match(await inner('#dlg-text'), /کلیک: دکمه‌ی ارسال\n\(نام دکمه روی صفحه: «Send»\)/);
+  const ring = await page.evaluate(([x, y]) => {
+    const cv = document.getElementById('dlg-canvas');
+    const g = cv.getContext('2d');
+    const r = Math.max(18, cv.width / 45);
+    const px = (dx, dy) => Array.from(g.getImageData(x + dx, y + dy, 1, 1).data.slice(0, 3));
+    return { size: [cv.width, cv.height], edge: px(r, 0), top: px(0, -r), centre: px(0, 0) };
+  }, AT);
+  assert.deepEqual(ring.size, [W, H]);
+  const orange = ([r, g, b]) => r > 200 && g > 70 && g < 140 && b < 80;
+  assert.ok(orange(ring.edge) && orange(ring.top), `the ring is orange: ${JSON.stringify(ring)}`);
+  assert.ok(!orange(ring.centre), 'the circle is not filled');
+  await snap('confirm');
+  await page.click('#dlg-yes');
+  await waitFor(async () => (await calls('perform')).length === 1, 'the confirmed click');
+  assert.deepEqual((await calls('remember_front')).length, 1);
+  assert.deepEqual((await calls('restore_front')).length, 1);
+
+  // The handover; the step after it fails once at the service.
+  await waitFor(() => dialogTitle('این قسمت با خودت'), 'the handover');
+  assert.equal(await inner('#dlg-text'), 'رمز ایمیل را خودت وارد کن و بعد «انجام دادم» را بزن.');
+  assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['انجام دادم، ادامه', 'توقف']);
+  await snap('handover');
+  await control.fault({ path: '/api/v1/agent/tasks/101/step', status: 503, error: 'سرویس لحظه‌ای در دسترس نیست.' });
+  await page.click('#dlg-yes');
+
+  await waitFor(() => dialogTitle('یک مشکل پیش آمد'), 'the failed step');
+  assert.equal(await inner('#dlg-text'), 'سرویس لحظه‌ای در دسترس نیست.');
+  assert.equal(await shown('#dlg-canvas'), false);
+  await snap('step-failed');
+  await page.click('#dlg-yes');
+
+  // While the service thinks, the person moves the mouse: the bar pauses, and the answer that
+  // comes meanwhile is dropped.
+  const answered = page.waitForEvent('requestfinished', (r) => r.url().endsWith('/step'));
+  await waitFor(async () => (await inner('#bar-text')) === 'دارم فکر میکنم…', 'the step call');
+  await emitHostEvent(page, 'user-activity', null);
+  assert.equal(await inner('#bar-text'), 'مکث کردم چون موس یا کیبورد را تکان دادی.');
+  assert.equal(await shown('#bar-resume'), true);
+  assert.equal(await page.evaluate(() => document.body.classList.contains('paused')), true);
+  await snap('bar-paused');
+  await answered;
+  await page.clock.runFor(1000);
+  assert.equal(await inner('#bar-text'), 'مکث کردم چون موس یا کیبورد را تکان دادی.', 'still paused');
+  await page.click('#bar-resume');
+  await waitFor(async () => (await inner('#bar-text')).startsWith('۳…'), 'the countdown after the pause');
+  assert.equal(await shown('#bar-resume'), false);
+
+  await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
+  assert.deepEqual((await reports()).at(-1), { type: 'done', status: 'done', summary: 'ایمیل رفت.' });
+  assert.equal((await calls('set_mode')).at(-1).mode, 'hidden');
+  assert.deepEqual((await calls('frame')).map((a) => a.on), [true, false]);
+  assert.equal((await calls('perform')).length, 1, 'the move dropped by the pause was not performed');
+});
+
+test('the stop button on the bar closes the task with "user"', async () => {
+  await openRunner({}, { consent: '1' });
+  await control.plan({ steps: [{ action: { type: 'move', x: 1, y: 1 } }, { action: { type: 'move', x: 2, y: 2 } }] });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+  await waitFor(async () => (await calls('perform')).length > 0, 'the first action');
+  await page.click('#bar-stop');
+  assert.equal(await inner('#bar-text'), 'دارم متوقف میکنم…');
+  await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
+  assert.deepEqual((await reports()).at(-1), { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+  const stops = await control.log({ path: '/api/v1/agent/tasks/101/stop' });
+  assert.deepEqual(stops.map((e) => e.body), [{ reason: 'user' }]);
+});
+
+test('the macOS permission sheet: rows, the restart hint after asking for screen recording, later', async () => {
+  await openRunner({ platform: 'macos' }, { consent: '1' });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+  await waitFor(() => dialogTitle('دو اجازه از مک'), 'the permission sheet');
+  assert.equal(await shown('#dlg-perms'), true);
+  assert.equal(await shown('#dlg-actions'), false);
+  assert.deepEqual(await page.locator('.perm .state').allInnerTexts(), ['هنوز داده نشده', 'هنوز داده نشده']);
+  assert.equal(await page.locator('#perm-restart.primary').count(), 0);
+
+  await page.click('.perm[data-kind="screen"] button');
+  assert.deepEqual(await calls('request_perm'), [{ kind: 'screen' }]);
+  assert.equal(await page.locator('#perm-restart.primary').count(), 1);
+  assert.match(await inner('#perm-hint'), /راهاندازی دوباره/);
+
+  // Accessibility turned on in the settings: the next reading shows it.
+  await page.evaluate(() => {
+    const key = 'fake-host:settings';
+    const s = JSON.parse(sessionStorage.getItem(key));
+    s.answers.perms = { screen: false, accessibility: true };
+    sessionStorage.setItem(key, JSON.stringify(s));
+  });
+  await waitFor(async () => (await page.locator('.perm.ok').count()) === 1, 'the next reading');
+  assert.equal(await shown('.perm[data-kind="accessibility"] button'), false);
+  await snap('permissions');
+
+  await page.click('#perm-later');
+  await waitFor(async () => (await reports()).length > 0, 'the refusal');
+  assert.deepEqual(await reports(), [{ type: 'done', status: 'stopped',
+    summary: 'بدون اجازههای مک نمیتوانم روی کامپیوترت کار کنم. اجازهها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
+  assert.equal(await shown('#dlg-perms'), false);
+  assert.equal(await shown('#dlg-actions'), true);
+});
+
+test('in the dark appearance the faces take the dark colours; a consent refused starts nothing', async () => {
+  const light = page;
+  page = await newAppPage(stack.browser, { width: 540, height: 660, colorScheme: 'dark' });
+  try {
+    await page.clock.install();
+    await openRunner();
+    assert.equal(await page.evaluate(() => getComputedStyle(document.getElementById('bar')).backgroundColor), 'rgb(22, 24, 28)');
+    await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+    await waitFor(() => dialogTitle('پیش از اولین کار با کامپیوتر'), 'the consent');
+    const colours = await page.evaluate(() => {
+      const css = (id, prop) => getComputedStyle(document.getElementById(id))[prop];
+      return [css('dialog', 'backgroundColor'), css('dlg-title', 'color'), css('dialog', 'borderTopColor')];
+    });
+    assert.deepEqual(colours, ['rgb(22, 24, 28)', 'rgb(243, 244, 246)', 'rgb(242, 106, 27)']);
+    await snap('consent-dark');
+    await page.click('#dlg-no');
+    await waitFor(async () => (await reports()).length > 0, 'the refusal');
+    assert.deepEqual(await reports(), [{ type: 'done', status: 'stopped', summary: 'شروع نکردم.' }]);
+    assert.equal(await page.evaluate(() => localStorage.getItem('consent')), null);
+    assert.deepEqual(await control.log(), [], 'nothing reached the service');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await page.context().close();
+    page = light;
+  }
+});

@@ -1,0 +1,6 @@
+// The main window's entry. Feature modules that register hooks (hooks.js) are imported
+// here, before start-up runs.
+import { boot } from './boot.js';
+import './tasks.js';
+
+boot();

@@ -1,0 +1,75 @@
+// The message list: bubbles, the hello block with its chips, and following the reply.
+import { S, page } from './state.js';
+import { $ } from './dom.js';
+import { esc } from './format.js';
+import { icon } from './icons.js';
+import { md } from './markdown.js';
+import { taskCard } from './hooks.js';
+
+const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
+const FOLLOW_PX = 160;
+
+// The text element now showing each message: a reply keeps streaming into its own
+// conversation while another one is shown, and shows again when its conversation opens.
+const textOf = new WeakMap();
+
+export function msgEl(m) {
+  const el = document.createElement('div');
+  const role = m.role === 'user' ? 'user' : 'assistant';
+  el.className = `msg ${role}`;
+  const text = document.createElement('div');
+  text.className = 'msg-text';
+  el.append(text);
+  textOf.set(m, text);
+  paintText(text, m);
+  return el;
+}
+
+function paintText(text, m) {
+  if (m.role === 'user') text.textContent = m.content;
+  else text.innerHTML = m.content ? md(m.content) : TYPING;
+}
+
+// Draws a message again where it is shown; nothing when its conversation is not open.
+export function paintMsg(m) {
+  const text = textOf.get(m);
+  if (text?.isConnected) paintText(text, m);
+}
+
+export function renderMsgs() {
+  const list = $('msgs');
+  list.replaceChildren();
+  if (!S.cur?.messages.length) {
+    list.append(page.helloNode);
+    return;
+  }
+  for (const m of S.cur.messages) {
+    const el = m.kind === 'task' ? taskCard(m) : msgEl(m);
+    if (el) list.append(el);
+  }
+  list.scrollTop = list.scrollHeight;
+}
+
+// Follows the reply only while the person is near the bottom of the list.
+export function scrollDown() {
+  const list = $('msgs');
+  if (list.scrollHeight - list.scrollTop - list.clientHeight < FOLLOW_PX) {
+    list.scrollTop = list.scrollHeight;
+  }
+}
+
+const CHIPS = [
+  ['chat', 'یک ایمیل رسمی برای عقب انداختن جلسه بنویس'],
+  ['chat', 'این متن را خلاصه کن'],
+  ['chat', 'برای کسبوکار کوچکم ایدهی تبلیغ بده'],
+  ['pc', 'ماشینحساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن'],
+  ['pc', 'برنامهی یادداشت را باز کن و بنویس: سلام از تاروین'],
+];
+
+export function helloChips() {
+  const row = page.helloNode.querySelector('#hello-chips');
+  row.innerHTML = CHIPS.filter(([mode]) => mode === 'chat' || S.pcAllowed)
+    .map(([mode, text]) => `<button class="chip" data-m="${mode}" data-t="${esc(text)}">`
+      + `${icon(mode === 'pc' ? 'monitor' : 'sparkle')}${esc(text)}</button>`)
+    .join('');
+}

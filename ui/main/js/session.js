@@ -1,0 +1,24 @@
+// Switching between the sign-in page and the app.
+import { S } from './state.js';
+import { $, show } from './dom.js';
+import { invoke } from './host.js';
+
+// The error line keeps what it says: a failure shown there outlives the switch.
+export function showLogin() {
+  show('app', false);
+  show('login', true);
+  show('login-wait', false);
+  show('login-btn', true);
+}
+
+export function loginError(text) {
+  $('login-err').textContent = text;
+  show('login-err', true);
+}
+
+// Only the key goes: conversations, model choices, a streaming reply and a running task stay.
+export function signedOut() {
+  invoke('key_clear').catch(() => {});
+  S.key = null;
+  showLogin();
+}

@@ -1,0 +1,95 @@
+// The runner window's faces and the person's controls: bar, countdown, pause, stop and dialog.
+import { BAR_PAUSED, BAR_STOPPING, FA_DIGITS, GRACE_TAIL, NO_ANSWER } from './texts.js';
+
+const faDigits = (n) => String(n).replace(/[0-9]/g, (d) => FA_DIGITS[d]);
+
+export function errorText(e) {
+  if (typeof e === 'string') return e;
+  return e?.message ?? String(e);
+}
+
+export function faceOps(ctx) {
+  const { S, host, view, sleep, log } = ctx;
+
+  const quiet = (cmd, args) => host.invoke(cmd, args).catch(() => null);
+  const watch = (on) => quiet('watch', { on });
+
+  async function mode(m) {
+    if (m === 'bar' || m === 'dialog') view.setMode(m);
+    try {
+      await host.invoke('set_mode', { mode: m });
+    } catch (e) {
+      log.error('set_mode', errorText(e));
+    }
+  }
+
+  const barText = (s) => view.setBarText(s);
+
+  // Hands-off countdown: the watcher stays off until it has run out, and stays off after a stop.
+  async function grace(sec, prefix = '') {
+    await watch(false);
+    for (let n = sec; n >= 1 && !S.stop; n--) {
+      barText(`${prefix}${faDigits(n)}${GRACE_TAIL}`);
+      await sleep(1000);
+    }
+    if (!S.stop) await watch(true);
+  }
+
+  function pauseTask() {
+    S.paused = true;
+    view.setPaused(true);
+    barText(BAR_PAUSED);
+  }
+
+  function resumeTask() {
+    S.paused = false;
+    view.setPaused(false);
+  }
+
+  function requestStop(reason) {
+    if (!S.busy) return;
+    if (!S.stop) S.stop = reason;
+    barText(BAR_STOPPING);
+    if (S.dialogResolve) S.dialogResolve(false);
+    if (S.permsDone) S.permsDone(false);
+    resumeTask();
+  }
+
+  async function dialog({ title, text = '', yes, no, input = false, shot = null, list = null }) {
+    S.dialogOpen = true;
+    await watch(false);
+    await view.fillDialog({ title, text, yes, no, input, shot, list });
+    await mode('dialog');
+    view.focusDialog(input);
+    return new Promise((resolve) => {
+      S.dialogResolve = async (answer) => {
+        S.dialogResolve = null;
+        if (S.task) {
+          await mode('bar');
+          await grace(2);
+        }
+        S.dialogOpen = false;
+        resolve(answer);
+      };
+      // A stop that came while the dialog was being prepared found nothing to answer.
+      if (S.stop) S.dialogResolve(false);
+    });
+  }
+
+  function dialogYes() {
+    if (!S.dialogResolve) return;
+    const typed = view.inputValue();
+    S.dialogResolve(typed === null ? true : typed.trim() || NO_ANSWER);
+  }
+
+  function dialogNo() {
+    if (S.dialogResolve) S.dialogResolve(false);
+  }
+
+  // Reports go out without waiting for the host.
+  function report(detail) {
+    host.invoke('report', { detail }).catch((e) => log.error('report', errorText(e)));
+  }
+
+  return { quiet, watch, mode, barText, grace, pauseTask, resumeTask, requestStop, dialog, dialogYes, dialogNo, report };
+}

@@ -1,0 +1,97 @@
+// The two macOS permissions and the person's one-time consent, asked before a task is created.
+import { DLG, PERMS } from './texts.js';
+
+const BOTH = { screen: true, accessibility: true };
+
+// What the permission sheet shows for one reading of the permissions.
+export function permPaint(perms, askedScreen) {
+  const row = (ok) => ({ ok, state: ok ? PERMS.granted : PERMS.missing });
+  const restartHint = askedScreen && !perms.screen;
+  return {
+    rows: { screen: row(perms.screen), accessibility: row(perms.accessibility) },
+    restartPrimary: restartHint,
+    hint: restartHint ? PERMS.hintRestart : PERMS.hintOpen,
+  };
+}
+
+export function permOps(ctx) {
+  const { S, host, view, sleep, store, log } = ctx;
+  let sheet = null;
+
+  async function readPerms() {
+    try {
+      const p = await host.invoke('perms');
+      return { screen: p?.screen === true, accessibility: p?.accessibility === true };
+    } catch {
+      return BOTH;
+    }
+  }
+
+  async function ensurePerms() {
+    if (S.os !== 'macos') return true;
+    let perms = await readPerms();
+    if (perms.screen && perms.accessibility) return true;
+
+    S.dialogOpen = true;
+    await ctx.watch(false);
+    view.showPerms({ title: PERMS.title, text: PERMS.text });
+    let askedScreen = false;
+    const paint = () => view.paintPerms(permPaint(perms, askedScreen));
+
+    return new Promise((resolve) => {
+      const close = (answer) => {
+        if (sheet !== current) return;
+        sheet = null;
+        S.permsDone = null;
+        view.hidePerms();
+        S.dialogOpen = false;
+        resolve(answer);
+      };
+      const current = {
+        ask(kind) {
+          if (kind === 'screen') askedScreen = true;
+          ctx.quiet('request_perm', { kind });
+          paint();
+        },
+        async restart() {
+          ctx.report({ type: 'done', status: 'stopped', summary: PERMS.relaunched });
+          await sleep(300);
+          host.invoke('relaunch').catch((e) => log.error('relaunch', e));
+        },
+        later: () => close(false),
+      };
+      sheet = current;
+      S.permsDone = close;
+
+      (async () => {
+        while (sheet === current) {
+          await sleep(1500);
+          if (sheet !== current) return;
+          perms = await readPerms();
+          if (sheet !== current) return;
+          paint();
+          if (perms.screen && perms.accessibility) close(true);
+        }
+      })();
+
+      paint();
+      ctx.mode('dialog');
+      if (S.stop) close(false);
+    });
+  }
+
+  // The sheet's buttons; pressed while no sheet is open they do nothing.
+  const permAsk = (kind) => sheet?.ask(kind);
+  const permRestart = () => sheet?.restart();
+  const permLater = () => sheet?.later();
+
+  async function ensureConsent() {
+    if (store.get('consent')) return true;
+    const { title, yes, no, list } = DLG.consent;
+    const answer = await ctx.dialog({ title, yes, no, list });
+    if (answer === true) store.set('consent', '1');
+    return answer === true;
+  }
+
+  return { ensurePerms, ensureConsent, permAsk, permRestart, permLater };
+}

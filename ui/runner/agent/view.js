@@ -1,0 +1,78 @@
+// The runner page's elements. Every text goes in as text, never as markup.
+import { drawShot } from './draw.js';
+
+export function createView(doc) {
+  const $ = (id) => doc.getElementById(id);
+  const body = doc.body;
+
+  function fillPerms(showPerms) {
+    $('dlg-perms').hidden = !showPerms;
+    $('dlg-actions').hidden = showPerms;
+  }
+
+  return {
+    setMode(m) {
+      body.dataset.mode = m;
+    },
+    setBarText(s) {
+      $('bar-text').textContent = s;
+    },
+    setPaused(on) {
+      body.classList.toggle('paused', on);
+      $('bar-resume').hidden = !on;
+    },
+
+    async fillDialog({ title, text, yes, no, input, shot, list }) {
+      fillPerms(false);
+      $('dlg-title').textContent = title;
+      $('dlg-text').textContent = text;
+      $('dlg-text').hidden = !text;
+      const ol = $('dlg-list');
+      ol.replaceChildren(...(list ?? []).map((line) => {
+        const li = doc.createElement('li');
+        li.textContent = line;
+        return li;
+      }));
+      ol.hidden = !list;
+      $('dlg-yes').textContent = yes;
+      $('dlg-no').textContent = no;
+      const field = $('dlg-input');
+      field.hidden = !input;
+      field.value = '';
+      const cv = $('dlg-canvas');
+      cv.hidden = !shot;
+      if (shot) await drawShot(cv, shot);
+    },
+    focusDialog(input) {
+      (input ? $('dlg-input') : $('dlg-yes')).focus();
+    },
+    // The typed text while the field is shown, else null.
+    inputValue() {
+      const field = $('dlg-input');
+      return field.hidden ? null : field.value;
+    },
+
+    showPerms({ title, text }) {
+      $('dlg-title').textContent = title;
+      $('dlg-text').textContent = text;
+      $('dlg-text').hidden = false;
+      $('dlg-list').hidden = true;
+      $('dlg-canvas').hidden = true;
+      $('dlg-input').hidden = true;
+      fillPerms(true);
+    },
+    paintPerms({ rows, restartPrimary, hint }) {
+      for (const row of doc.querySelectorAll('#dlg-perms .perm')) {
+        const { ok, state } = rows[row.dataset.kind];
+        row.classList.toggle('ok', ok);
+        row.querySelector('.state').textContent = state;
+        row.querySelector('button').hidden = ok;
+      }
+      $('perm-restart').classList.toggle('primary', restartPrimary);
+      $('perm-hint').textContent = hint;
+    },
+    hidePerms() {
+      fillPerms(false);
+    },
+  };
+}
