@@ -224,6 +224,10 @@ std::vector<WindowFrame> AppWindows::visible_window_frames() {
     });
 }
 
+void AppWindows::post_event(std::string event) {
+    post_to_ui([this, event = std::move(event)] { (void)emit("", event, nullptr); });
+}
+
 Result<void> AppWindows::emit(std::string_view target, std::string_view event, const nlohmann::json& payload) {
     return on_ui([&]() -> Result<void> {
         const std::string name(event);

@@ -38,6 +38,8 @@ public:
     Result<void> close(std::string_view label) override;
     std::vector<WindowFrame> visible_window_frames() override;
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override;
+    // An event with no payload to every page, without waiting for the UI thread.
+    void post_event(std::string event);
 
 private:
     // Runs `op` on the window on the UI thread, or fails when there is no such window.

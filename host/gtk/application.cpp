@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "control/platform/x11/x11_platform.h"
+#include "control/watcher.h"
 #include "host/gtk/ui_thread.h"
 
 namespace tarvin::gtk {
@@ -21,10 +23,17 @@ Application::Application(Config config, Options options)
     g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
 }
 
-Application::~Application() {
-    // Windows go before the workers and services they call into.
+Application::~Application() { shutdown(); }
+
+// The watcher stops first, then the windows close while their pages can still store what
+// they hold.
+void Application::shutdown() {
+    if (watcher_.joinable()) {
+        watcher_.request_stop();
+        watcher_.join();
+    }
     windows_.reset();
-    workers_.reset();
+    context_.reset();
 }
 
 int Application::run(int argc, char** argv) {
@@ -35,6 +44,7 @@ int Application::run(int argc, char** argv) {
         return 1;
     }
     const int status = g_application_run(G_APPLICATION(app_.get()), argc, argv);
+    shutdown();
     if (relaunch_requested()) release_name();
     return status;
 }
@@ -76,6 +86,23 @@ void Application::start() {
     windows_->create_initial();
     if (WebWindow* main = windows_->find("main"))
         g_signal_connect(main->window(), "delete-event", G_CALLBACK(on_main_delete), this);
+    start_control();
+}
+
+// Computer control is optional: without it the app still chats and makes pictures, and the
+// control commands answer that it is unavailable.
+void Application::start_control() {
+    auto platform = control::make_x11_platform();
+    if (!platform) {
+        std::cerr << "Tarvin: computer control is unavailable: " << platform.error() << "\n";
+        return;
+    }
+    control_ = std::move(platform.value());
+    services_->control = control_.get();
+    auto watcher = control::start_watcher(*control_->probe, *control_->clock, [this](std::string_view event) {
+        windows_->post_event(std::string(event));
+    });
+    if (watcher) watcher_ = std::move(watcher.value());
 }
 
 void Application::on_call(WebWindow& from, const std::string& command, nlohmann::json args,

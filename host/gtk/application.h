@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <thread>
 
 #include <gtk/gtk.h>
 
@@ -7,6 +8,7 @@
 #include "host/core/bridge.h"
 #include "host/core/config.h"
 #include "host/core/executor.h"
+#include "control/platform/platform.h"
 #include "host/gtk/app_windows.h"
 #include "host/gtk/gio_desktop.h"
 #include "host/gtk/gobject_ptr.h"
@@ -26,7 +28,8 @@ public:
     Application(Config config, Options options);
     ~Application();
 
-    // Runs the event loop; answers the exit status.
+    // Runs the event loop, then closes the windows; answers the exit status. Worker threads
+    // may still wait on the finished loop: the process ends without joining them.
     int run(int argc, char** argv);
     bool relaunch_requested() const { return desktop_.relaunch_requested(); }
 
@@ -38,6 +41,8 @@ private:
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 
     void start();
+    void start_control();
+    void shutdown();
     void quit();
     void release_name();
     void on_call(WebWindow& from, const std::string& command, nlohmann::json args,
@@ -54,6 +59,8 @@ private:
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<control::Platform> control_;
+    std::jthread watcher_;
     bool started_ = false;
 };
 

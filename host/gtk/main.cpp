@@ -1,5 +1,7 @@
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -30,14 +32,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    bool relaunch = false;
-    int status = 0;
-    {
-        tarvin::gtk::Application app(tarvin::Config::from_build(), options);
-        status = app.run(count, list);
-        relaunch = app.relaunch_requested();
-    }
-    if (relaunch) {
+    tarvin::gtk::Application app(tarvin::Config::from_build(), options);
+    const int status = app.run(count, list);
+    if (app.relaunch_requested()) {
         std::vector<char*> again;
         for (const auto& a : original) again.push_back(const_cast<char*>(a.c_str()));
         again.push_back(nullptr);
@@ -45,5 +42,7 @@ int main(int argc, char** argv) {
         std::cerr << "Tarvin could not restart: " << std::strerror(errno) << "\n";
         return 1;
     }
-    return status;
+    // A worker may still wait for the finished event loop; end without joining it.
+    std::fflush(nullptr);
+    _exit(status);
 }

@@ -2,5 +2,9 @@
 // here, before start-up runs.
 import { boot } from './boot.js';
 import './tasks.js';
+import './makers.js';
+import './gallery.js';
+import './settings.js';
+import './update.js';
 
 boot();

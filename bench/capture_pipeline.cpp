@@ -1,0 +1,133 @@
+// The capture pipeline after the display image is in hand: mask, downscale to 1280 wide,
+// JPEG at quality 72, Base64. Writes the benchmark frames, or times the pipeline on them.
+//
+//   capture_pipeline_bench frames DIR           writes DIR/WxH.rgba for every frame size
+//   capture_pipeline_bench run DIR ITERATIONS   prints one JSON line of timings per frame
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "control/shot_encoder.h"
+#include "host/core/base64.h"
+
+namespace {
+
+using tarvin::control::Image;
+using tarvin::control::Rect;
+
+constexpr std::pair<std::uint32_t, std::uint32_t> sizes[] = {{2880, 1800}, {5120, 2880}, {1920, 1080}};
+constexpr int warm_up = 3;
+
+std::string frame_path(const std::string& dir, std::uint32_t w, std::uint32_t h) {
+    return dir + "/" + std::to_string(w) + "x" + std::to_string(h) + ".rgba";
+}
+
+void fill(Image& img, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1, std::uint32_t y1, std::uint32_t rgb) {
+    for (std::uint32_t y = y0; y < std::min(y1, img.height); ++y)
+        for (std::uint32_t x = x0; x < std::min(x1, img.width); ++x) {
+            std::uint8_t* p = img.row(y) + x * 4;
+            p[0] = rgb >> 16, p[1] = (rgb >> 8) & 0xFF, p[2] = rgb & 0xFF, p[3] = 0xFF;
+        }
+}
+
+// Something like a desktop: a wallpaper gradient, windows with title bars, lines of
+// small dark marks like text, and a photo-like area of smooth noise.
+Image desktop(std::uint32_t w, std::uint32_t h) {
+    Image img;
+    img.reshape(w, h);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = img.row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(40 + 80 * x / w), p[1] = static_cast<std::uint8_t>(60 + 100 * y / h);
+            p[2] = 140, p[3] = 0xFF;
+        }
+    std::mt19937 random(42);
+    const std::uint32_t u = w / 64;  // one layout unit
+    fill(img, 0, 0, w, u / 2 + 12, 0xEDEDED);  // top bar
+    const Rect windows[] = {{int(4 * u), int(3 * u), int(30 * u), int(22 * u)},
+                            {int(30 * u), int(8 * u), int(30 * u), int(24 * u)}};
+    for (const Rect& r : windows) {
+        fill(img, r.x, r.y, r.x + r.w, r.y + r.h, 0xFFFFFF);
+        fill(img, r.x, r.y, r.x + r.w, r.y + u, 0xE0E0E6);
+        for (std::uint32_t line = r.y + 2 * u; line + u / 2 < std::uint32_t(r.y + r.h); line += u / 2 + 6)
+            for (std::uint32_t x = r.x + u; x < std::uint32_t(r.x + r.w - u); ++x)
+                for (std::uint32_t y = line; y < line + u / 3; ++y)
+                    if (random() % 3 == 0) fill(img, x, y, x + 1, y + 1, 0x202020 + (random() % 64) * 0x010101);
+    }
+    const std::uint32_t px = 36 * u, py = 12 * u;  // the photo, inside the second window
+    for (std::uint32_t y = py; y < py + 14 * u && y < h; ++y)
+        for (std::uint32_t x = px; x < px + 20 * u && x < w; ++x) {
+            const double v = 0.5 + 0.25 * std::sin(x * 0.01) + 0.25 * std::cos(y * 0.013);
+            fill(img, x, y, x + 1, y + 1,
+                 (std::uint32_t(v * 200) << 16) | (std::uint32_t(v * 150 + random() % 20) << 8) | (random() % 40));
+        }
+    return img;
+}
+
+int write_frames(const std::string& dir) {
+    for (auto [w, h] : sizes) {
+        const Image img = desktop(w, h);
+        std::ofstream out(frame_path(dir, w, h), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(img.rgba.data()), static_cast<std::streamsize>(img.rgba.size()));
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", frame_path(dir, w, h).c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int run(const std::string& dir, int iterations) {
+    tarvin::control::ShotEncoder encoder;
+    Image frame;
+    std::string base64;
+    for (auto [w, h] : sizes) {
+        std::vector<std::uint8_t> pristine(std::size_t{w} * h * 4);
+        std::ifstream in(frame_path(dir, w, h), std::ios::binary);
+        in.read(reinterpret_cast<char*>(pristine.data()), static_cast<std::streamsize>(pristine.size()));
+        if (!in) {
+            std::fprintf(stderr, "cannot read %s\n", frame_path(dir, w, h).c_str());
+            return 1;
+        }
+        // The runner's own windows as the mask sees them: the stop bar and the four frame strips.
+        const Rect windows[] = {{int(w / 2 - 520), 24, 1040, 120}, {0, 0, int(w), 8}, {0, int(h - 8), int(w), 8},
+                                {0, 0, 8, int(h)}, {int(w - 8), 0, 8, int(h)}};
+        std::vector<double> ms;
+        std::size_t bytes = 0;
+        for (int i = 0; i < warm_up + iterations; ++i) {
+            // A capture writes the frame into the reused buffer: untimed, like the capture itself.
+            frame.reshape(w, h);
+            std::memcpy(frame.rgba.data(), pristine.data(), pristine.size());
+            const auto t0 = std::chrono::steady_clock::now();
+            auto jpeg = encoder.encode(frame, 0, 0, windows);
+            if (!jpeg) {
+                std::fprintf(stderr, "%s\n", jpeg.error().c_str());
+                return 1;
+            }
+            tarvin::base64_encode_into(jpeg->bytes, base64);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            bytes = jpeg->bytes.size();
+        }
+        std::printf("{\"tool\":\"tarvin\",\"frame\":\"%ux%u\",\"jpeg_bytes\":%zu,\"ms\":[", w, h, bytes);
+        for (std::size_t i = 0; i < ms.size(); ++i) std::printf("%s%.4f", i ? "," : "", ms[i]);
+        std::printf("]}\n");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "frames") == 0) return write_frames(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "run") == 0) return run(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: %s frames DIR | run DIR ITERATIONS\n", argv[0]);
+    return 2;
+}

@@ -1,0 +1,90 @@
+// `capture` end to end on the X display: the display list, the MIT-SHM read, the mask, the
+// resize, the JPEG, the Base64 and the focus query, as the host's command runs them.
+// Prints per run the milliseconds of the whole, of the screen read alone and of the focus
+// query alone, on one line. With "--backdrop" it instead paints a
+// photo-like picture on the root window and ends. Run by bench/capture_x11.sh.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "control/grab.h"
+#include "control/platform/x11/x11_platform.h"
+
+namespace {
+
+// Smooth colour fields with grain and fine stripes, which JPEG finds about as hard as a
+// desktop with photos and text. The server keeps the background after this client goes.
+int paint_backdrop() {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return 1;
+    const int screen = DefaultScreen(dpy);
+    const int w = DisplayWidth(dpy, screen), h = DisplayHeight(dpy, screen);
+    std::vector<std::uint32_t> px(static_cast<std::size_t>(w) * h);
+    std::mt19937 noise(7);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double u = x / 300.0, v = y / 220.0;
+            const int grain = static_cast<int>(noise() % 24) - 12;
+            const bool stripe = ((x / 3 + y / 40) % 7 == 0) && (y % 40 < 14);
+            auto ch = [&](double f) { return std::clamp(static_cast<int>(f) + grain - (stripe ? 90 : 0), 0, 255); };
+            const int r = ch(128 + 100 * std::sin(u + 0.7 * std::cos(v)));
+            const int g = ch(128 + 100 * std::sin(0.6 * u + v + 1.3));
+            const int b = ch(128 + 100 * std::cos(u * 0.4 - v * 0.9));
+            px[static_cast<std::size_t>(y) * w + x] = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+        }
+    XImage* image = XCreateImage(dpy, DefaultVisual(dpy, screen), static_cast<unsigned>(DefaultDepth(dpy, screen)),
+                                 ZPixmap, 0, reinterpret_cast<char*>(px.data()), static_cast<unsigned>(w),
+                                 static_cast<unsigned>(h), 32, 0);
+    const Window root = RootWindow(dpy, screen);
+    const Pixmap pixmap = XCreatePixmap(dpy, root, static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                        static_cast<unsigned>(DefaultDepth(dpy, screen)));
+    XPutImage(dpy, pixmap, DefaultGC(dpy, screen), image, 0, 0, 0, 0, static_cast<unsigned>(w), static_cast<unsigned>(h));
+    XSetWindowBackgroundPixmap(dpy, root, pixmap);
+    XClearWindow(dpy, root);
+    XFreePixmap(dpy, pixmap);
+    image->data = nullptr;  // the pixels belong to the vector
+    XDestroyImage(image);
+    XCloseDisplay(dpy);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace tarvin::control;
+    if (argc > 1 && std::strcmp(argv[1], "--backdrop") == 0) return paint_backdrop();
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    auto platform = make_x11_platform();
+    if (!platform) {
+        std::fprintf(stderr, "%s\n", platform.error().c_str());
+        return 1;
+    }
+    // Two of the app's windows to paint over: the runner's bar and one frame edge.
+    const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
+    for (int i = -2; i < runs; ++i) {  // two warm-up runs, not printed
+        const auto t0 = std::chrono::steady_clock::now();
+        auto g = grab(*(*platform)->screen, *(*platform)->access, windows);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!g) {
+            std::fprintf(stderr, "%s\n", g.error().c_str());
+            return 1;
+        }
+        Image frame;
+        const auto displays = (*platform)->screen->displays();
+        if (!displays || !(*platform)->screen->capture(displays->front(), frame)) return 1;
+        const auto t2 = std::chrono::steady_clock::now();
+        (void)(*platform)->access->focus();
+        const auto t3 = std::chrono::steady_clock::now();
+        using ms = std::chrono::duration<double, std::milli>;
+        if (i >= 0) std::printf("%.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count());
+    }
+    return 0;
+}

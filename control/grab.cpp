@@ -1,0 +1,53 @@
+#include "control/grab.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "control/shot_encoder.h"
+#include "host/core/base64.h"
+
+namespace tarvin::control {
+
+namespace {
+
+struct Buffers {
+    std::mutex mutex;
+    Image frame;
+    ShotEncoder encoder;
+};
+
+Buffers& buffers() {
+    static Buffers b;
+    return b;
+}
+
+}  // namespace
+
+Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<const Rect> windows) {
+    auto displays = screen.displays();
+    if (!displays) return Error{displays.error()};
+    if (displays->empty()) return fail("صفحهنمایشی پیدا نشد");
+    const auto main = std::find_if(displays->begin(), displays->end(), [](const Display& d) { return d.main; });
+    const Display& display = main != displays->end() ? *main : displays->front();
+    const Rect& bounds = display.bounds;
+
+    Buffers& b = buffers();
+    std::lock_guard lock(b.mutex);
+    if (auto captured = screen.capture(display, b.frame); !captured) return Error{captured.error()};
+
+    // One scale for both axes, taken from the width.
+    const double s = static_cast<double>(b.frame.width) / (bounds.w == 0 ? 1.0 : static_cast<double>(bounds.w));
+    auto jpeg = b.encoder.encode(b.frame, to_i32(bounds.x * s), to_i32(bounds.y * s), windows);
+    if (!jpeg) return Error{jpeg.error()};
+
+    Grabbed g;
+    g.shot.focus = access.focus();
+    g.shot.jpeg = base64_encode(jpeg->bytes);
+    g.shot.width = jpeg->width;
+    g.shot.height = jpeg->height;
+    g.geo = {jpeg->width, jpeg->height, bounds.x, bounds.y, static_cast<std::uint32_t>(bounds.w),
+             static_cast<std::uint32_t>(bounds.h)};
+    return g;
+}
+
+}  // namespace tarvin::control

@@ -1,0 +1,23 @@
+#pragma once
+#include <span>
+
+#include "control/geo.h"
+#include "control/platform/accessibility.h"
+#include "control/platform/screen.h"
+#include "control/records.h"
+#include "host/core/result.h"
+
+namespace tarvin::control {
+
+struct Grabbed {
+    Shot shot;
+    Geo geo;
+};
+
+// Captures the main display (the first listed when none says it is main), paints the
+// app's own windows over it (outer frames in physical pixels of the desktop), and
+// encodes it as a shot with the focus facts read at the end. Blocks; reuses one set of
+// frame buffers for the whole process, so overlapping calls run one after the other.
+Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<const Rect> windows);
+
+}  // namespace tarvin::control

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+#include "control/action.h"
+#include "control/geo.h"
+#include "control/platform/clock.h"
+#include "control/platform/input.h"
+#include "host/core/result.h"
+
+namespace tarvin::control {
+
+// Performs one action with a synthesizer made for it and discarded after it, keeping the
+// activity watcher quiet meanwhile (QUIET_UNTIL, EXP_X, EXP_Y). Picture coordinates are
+// mapped to the screen through `geo`. Blocks for the action's pauses. Answers the English
+// sentence that reports what was done, or the first failure's text.
+Result<std::string> act(InputFactory& input, Clock& clock, const Geo& geo, const Action& action);
+
+// Writes `v` as the shortest decimal that reads back as the same double, with no
+// exponent ("2", "1.5", "0.25").
+std::string shortest_decimal(double v);
+
+}  // namespace tarvin::control

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "control/geo.h"
+#include "control/records.h"
+
+namespace tarvin::control {
+
+// Reads the desktop through the accessibility service. Nothing here fails: what cannot
+// be read (no permission, no element, an application that does not answer) gives empty
+// texts, false and nothing. Safe to call from any thread; keeps no state between calls.
+class Accessibility {
+public:
+    virtual ~Accessibility() = default;
+
+    // The focused application's and window's titles, and whether the focused element is a
+    // password field (read independently of the application).
+    virtual Focus focus() = 0;
+
+    // The element under a point in global screen points.
+    virtual Element element_at(Point at) = 0;
+
+    // The process id of the application that has keyboard focus; nothing unless it is > 0.
+    virtual std::optional<std::int64_t> front() = 0;
+
+    // Brings that process's application to the front; does nothing if it is gone.
+    virtual void restore(std::int64_t pid) = 0;
+};
+
+}  // namespace tarvin::control

@@ -1,0 +1,26 @@
+#pragma once
+#include <optional>
+
+namespace tarvin::control {
+
+// A pointer position in global screen points, possibly fractional.
+struct PointF {
+    double x = 0;
+    double y = 0;
+};
+
+// The two readings the activity watcher takes every poll. Called from the watcher's own
+// thread and from the `watch` command; both must be cheap and thread-safe.
+class ActivityProbe {
+public:
+    virtual ~ActivityProbe() = default;
+
+    // Whether the Escape key is down now, as the system's key state has it (input that
+    // this process posted itself included).
+    virtual bool escape_down() = 0;
+
+    // Where the pointer is now; nothing when it cannot be read.
+    virtual std::optional<PointF> pointer() = 0;
+};
+
+}  // namespace tarvin::control

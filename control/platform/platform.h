@@ -1,0 +1,25 @@
+#pragma once
+#include <memory>
+
+#include "control/platform/accessibility.h"
+#include "control/platform/activity_probe.h"
+#include "control/platform/clock.h"
+#include "control/platform/input.h"
+#include "control/platform/permissions.h"
+#include "control/platform/screen.h"
+
+namespace tarvin::control {
+
+// Everything computer control needs from the system, held by the host as one object.
+// Every member is set; each is safe to use from any thread (the input synthesizers that
+// `input` makes are used by one thread at a time).
+struct Platform {
+    std::unique_ptr<ScreenSource> screen;
+    std::unique_ptr<InputFactory> input;
+    std::unique_ptr<Accessibility> access;
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<ActivityProbe> probe;
+    std::unique_ptr<Clock> clock;  // normally the system clock (control/system_clock.h)
+};
+
+}  // namespace tarvin::control

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "control/geo.h"
+#include "control/image.h"
+#include "host/core/result.h"
+
+namespace tarvin::control {
+
+// One display as the system lists it.
+struct Display {
+    std::uint64_t id = 0;  // the platform's handle; only passed back to capture()
+    bool main = false;     // the primary display (the one holding the screen origin)
+    Rect bounds;           // position and size in global screen points
+};
+
+// Reads the displays and their pixels.
+class ScreenSource {
+public:
+    virtual ~ScreenSource() = default;
+
+    // Every display in the system's order.
+    virtual Result<std::vector<Display>> displays() = 0;
+
+    // Captures the whole display as RGBA at its native pixel resolution into `into`,
+    // reshaping it (which reuses its storage when the size is unchanged).
+    virtual Result<void> capture(const Display& display, Image& into) = 0;
+};
+
+}  // namespace tarvin::control

@@ -1,0 +1,138 @@
+#include "control/platform/x11/x11_accessibility.h"
+
+#include <X11/Xlib.h>
+#include <atspi/atspi-constants.h>
+
+#include <algorithm>
+
+#include "control/platform/x11/ewmh.h"
+
+namespace tarvin::control::x11 {
+
+namespace {
+
+constexpr std::chrono::milliseconds call_timeout{800};
+// Bounds the search for the focused element, for applications with very large trees.
+constexpr int max_visited = 3000;
+constexpr std::chrono::milliseconds search_time{1000};
+
+struct XWindowFacts {
+    std::optional<std::int64_t> pid;
+    std::string title;
+    std::string cls;
+};
+
+}  // namespace
+
+X11Accessibility::X11Accessibility(std::unique_ptr<Connection> conn) : conn_(std::move(conn)), atspi_(call_timeout) {}
+
+std::vector<AccessibleRef> X11Accessibility::applications_of(std::optional<std::int64_t> pid) {
+    std::vector<AccessibleRef> apps = atspi_.applications();
+    if (!pid) return apps;
+    std::erase_if(apps, [&](const AccessibleRef& app) { return atspi_.pid_of(app.bus) != pid; });
+    return apps;
+}
+
+Focus X11Accessibility::focus() {
+    XWindowFacts x;
+    {
+        std::lock_guard lock(x_mutex_);
+        ::Display* dpy = conn_->get();
+        if (auto w = active_window(dpy)) x = {window_pid(dpy, *w), window_title(dpy, *w), window_class(dpy, *w)};
+    }
+    Focus f;
+    for (const AccessibleRef& app : applications_of(x.pid)) {
+        for (const AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !has_state(*st, ATSPI_STATE_ACTIVE)) continue;
+            f.app = atspi_.text(app, "Name");
+            f.title = atspi_.text(window, "Name");
+            f.password_focused = focused_is_password(window);
+            if (f.app.empty()) f.app = x.cls;
+            return f;
+        }
+    }
+    // An application without accessibility: what the window manager knows.
+    f.app = x.cls;
+    f.title = x.title;
+    return f;
+}
+
+bool X11Accessibility::focused_is_password(const AccessibleRef& window) {
+    const auto deadline = std::chrono::steady_clock::now() + search_time;
+    std::vector<AccessibleRef> stack = atspi_.children(window);
+    std::reverse(stack.begin(), stack.end());
+    for (int visited = 0; !stack.empty() && visited < max_visited; ++visited) {
+        if (std::chrono::steady_clock::now() > deadline) break;
+        const AccessibleRef a = std::move(stack.back());
+        stack.pop_back();
+        const auto st = atspi_.states(a);
+        if (!st) continue;
+        if (has_state(*st, ATSPI_STATE_FOCUSED)) return atspi_.role(a) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
+        // Focus lies only under what is showing; lists that manage their descendants hold no
+        // text fields worth the walk.
+        if (!has_state(*st, ATSPI_STATE_SHOWING) || has_state(*st, ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
+        auto kids = atspi_.children(a);
+        stack.insert(stack.end(), std::make_move_iterator(kids.rbegin()), std::make_move_iterator(kids.rend()));
+    }
+    return false;
+}
+
+Element X11Accessibility::element_at(Point at) {
+    XWindowFacts x;
+    {
+        std::lock_guard lock(x_mutex_);
+        ::Display* dpy = conn_->get();
+        if (auto w = client_at(dpy, at)) x = {window_pid(dpy, *w), window_title(dpy, *w), {}};
+    }
+    // The application's window there: the one titled as the X window, else an active one,
+    // else any showing window that covers the point.
+    std::optional<AccessibleRef> best;
+    int best_rank = -1;
+    for (const AccessibleRef& app : applications_of(x.pid)) {
+        for (const AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !has_state(*st, ATSPI_STATE_SHOWING) || has_state(*st, ATSPI_STATE_ICONIFIED)) continue;
+            const auto e = atspi_.extents(window);
+            if (!e || at.x < e->x || at.y < e->y || at.x >= e->x + e->w || at.y >= e->y + e->h) continue;
+            const int rank = (!x.title.empty() && atspi_.text(window, "Name") == x.title ? 2 : 0) +
+                             (has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
+            if (rank > best_rank) best = window, best_rank = rank;
+        }
+    }
+    if (!best) return {};
+
+    // Hit-testing answers one level at a time.
+    AccessibleRef hit = *best;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto next = atspi_.child_at(hit, at);
+        if (!next || *next == hit) break;
+        hit = std::move(*next);
+    }
+    Element e;
+    for (const char* property : {"Name", "Description", "HelpText"}) {
+        e.name = atspi_.text(hit, property);
+        if (!e.name.empty()) break;
+    }
+    e.role = atspi_.localized_role(hit);
+    e.password = atspi_.role(hit) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
+    return e;
+}
+
+std::optional<std::int64_t> X11Accessibility::front() {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    const auto w = active_window(dpy);
+    if (!w) return std::nullopt;
+    return window_pid(dpy, *w);
+}
+
+void X11Accessibility::restore(std::int64_t pid) {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    const auto clients = clients_by_stacking(dpy);
+    for (auto it = clients.rbegin(); it != clients.rend(); ++it)
+        if (window_pid(dpy, *it) == pid) return activate(dpy, *it);
+}
+
+}  // namespace tarvin::control::x11

@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <mutex>
+
+#include "control/platform/accessibility.h"
+#include "control/platform/x11/atspi_bus.h"
+#include "control/platform/x11/x11_connection.h"
+
+namespace tarvin::control::x11 {
+
+// Focus, elements and the front application. The window manager (EWMH) says which window is
+// active or under a point and which process owns it; AT-SPI then reads that application:
+// its name, the active window's title, the element under the point and the focused element,
+// whose role tells a password field (ATSPI_ROLE_PASSWORD_TEXT). Windows of applications
+// without accessibility still give their X title and class. Safe to use from any thread.
+class X11Accessibility final : public Accessibility {
+public:
+    explicit X11Accessibility(std::unique_ptr<Connection> conn);
+
+    Focus focus() override;
+    Element element_at(Point at) override;
+    std::optional<std::int64_t> front() override;
+    void restore(std::int64_t pid) override;
+
+private:
+    // The applications of one process, or every application when the process is unknown.
+    std::vector<AccessibleRef> applications_of(std::optional<std::int64_t> pid);
+    // Whether the focused element under `window` is a password field.
+    bool focused_is_password(const AccessibleRef& window);
+
+    std::mutex x_mutex_;  // guards conn_
+    std::unique_ptr<Connection> conn_;
+    AtspiBus atspi_;
+};
+
+}  // namespace tarvin::control::x11

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+
+#include "control/platform/input.h"
+
+namespace tarvin::control::x11 {
+
+// Input synthesizers on XTest. Each synthesizer opens a connection of its own, so it may be
+// made and used on any thread (one thread at a time per synthesizer). Keys at fixed
+// positions go by evdev keycode; characters by the key of the current layout that types
+// them, or else by a keycode without symbols bound to the character for a moment.
+class XTestInput final : public InputFactory {
+public:
+    explicit XTestInput(std::string display) : display_(std::move(display)) {}
+
+    // Fails when the display cannot be opened or has no XTest extension.
+    Result<std::unique_ptr<InputSynth>> create() override;
+
+private:
+    std::string display_;
+};
+
+}  // namespace tarvin::control::x11

@@ -1,0 +1,32 @@
+#include "control/platform/x11/x11_platform.h"
+
+#include "control/platform/x11/x11_accessibility.h"
+#include "control/platform/x11/x11_input.h"
+#include "control/platform/x11/x11_permissions.h"
+#include "control/platform/x11/x11_probe.h"
+#include "control/platform/x11/x11_screen.h"
+#include "control/system_clock.h"
+
+namespace tarvin::control {
+
+Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) {
+    auto screen = x11::X11Screen::open(display);
+    if (!screen) return Error{screen.error()};
+    auto probe_conn = x11::Connection::open(display);
+    if (!probe_conn) return Error{probe_conn.error()};
+    auto access_conn = x11::Connection::open(display);
+    if (!access_conn) return Error{access_conn.error()};
+    auto perms_conn = x11::Connection::open(display);
+    if (!perms_conn) return Error{perms_conn.error()};
+
+    auto p = std::make_unique<Platform>();
+    p->screen = std::move(*screen);
+    p->input = std::make_unique<x11::XTestInput>(display);
+    p->access = std::make_unique<x11::X11Accessibility>(std::move(*access_conn));
+    p->permissions = std::make_unique<x11::X11Permissions>(std::move(*perms_conn));
+    p->probe = std::make_unique<x11::X11Probe>(std::move(*probe_conn));
+    p->clock = std::make_unique<SystemClock>();
+    return p;
+}
+
+}  // namespace tarvin::control

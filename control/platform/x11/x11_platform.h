@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "control/platform/platform.h"
+#include "host/core/result.h"
+
+namespace tarvin::control {
+
+// Computer control on an X11 display: capture (XRandR, MIT-SHM), input (XTest), focus and
+// elements (EWMH and AT-SPI), the activity probe and the permission report.
+//
+// `display` is an X display name; empty means $DISPLAY. Fails when the display cannot be
+// opened. Call it once at start-up on the thread that runs GTK, after GTK has opened its own
+// display (this layer then chains its X error handler in front of GTK's). The returned
+// Platform must outlive every user of its parts (the watcher thread, running commands).
+//
+// Threads: every part may be called from any thread. Each part keeps its own X connection
+// and serializes its calls on it with its own lock; each input synthesizer opens a
+// connection of its own, so a long action never blocks the watcher's probe or a capture.
+// AT-SPI goes through a private, thread-safe D-Bus connection that needs no main loop.
+Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display = {});
+
+}  // namespace tarvin::control

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace tarvin::control {
+
+// What has keyboard focus at the moment; empty texts and false when it cannot be read.
+struct Focus {
+    std::string app;    // title of the focused application
+    std::string title;  // title of that application's focused window
+    bool password_focused = false;  // the focused element is a password field
+
+    friend bool operator==(const Focus&, const Focus&) = default;
+};
+
+// The accessible element under a screen point; empty texts and false when there is none.
+struct Element {
+    std::string name;  // first non-empty of the element's title, description and help
+    std::string role;  // localized description of its role ("push button")
+    bool password = false;
+
+    friend bool operator==(const Element&, const Element&) = default;
+};
+
+// What the app may do on this system.
+struct Perms {
+    bool screen = false;         // the display can be captured
+    bool accessibility = false;  // input can be posted and elements read
+
+    friend bool operator==(const Perms&, const Perms&) = default;
+};
+
+// One capture as the runner receives it.
+struct Shot {
+    std::string jpeg;  // the JPEG bytes in padded standard Base64, no data-URL prefix
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    Focus focus;
+};
+
+}  // namespace tarvin::control

@@ -1,0 +1,198 @@
+#include "control/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TARVIN_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace tarvin::control {
+
+namespace {
+
+// The vertical pass multiplies (value << 8) by a 16-bit fraction and keeps the high
+// half, accumulating in 16 bits: 1/256 of a level per tap, and no widening to 32 bits.
+constexpr int vertical_bits = 16;
+// The horizontal pass multiplies values by 14-bit weights in pairs into 32-bit sums.
+constexpr int horizontal_bits = 14;
+// The horizontal vector kernel reads up to three pixels past a window's end.
+constexpr std::size_t row_slack = 16;
+
+// Bytes [from, len) of one output row of the vertical pass.
+void blend_rows_portable(const std::uint8_t* const* rows, const std::uint16_t* w, std::uint32_t n,
+                         std::uint8_t* out, std::size_t from, std::size_t len) {
+    for (std::size_t x = from; x < len; ++x) {
+        std::uint32_t acc = 128;
+        for (std::uint32_t k = 0; k < n; ++k) acc += (std::uint32_t{rows[k][x]} << 8) * w[k] >> 16;
+        out[x] = static_cast<std::uint8_t>(acc >> 8);
+    }
+}
+
+void blend_pixels_portable(const std::uint8_t* in, const Taps& t, std::uint8_t* out) {
+    for (std::uint32_t i = 0; i < t.out; ++i) {
+        const std::uint8_t* p = in + std::size_t{t.first[i]} * 4;
+        const std::int32_t* w = t.w.data() + std::size_t{i} * t.n;
+        std::int32_t sum[3] = {1 << (horizontal_bits - 1), 1 << (horizontal_bits - 1), 1 << (horizontal_bits - 1)};
+        for (std::uint32_t k = 0; k < t.n; ++k)
+            for (int c = 0; c < 3; ++c) sum[c] += p[k * 4 + c] * w[k];
+        for (int c = 0; c < 3; ++c) out[i * 4 + c] = static_cast<std::uint8_t>(sum[c] >> horizontal_bits);
+        out[i * 4 + 3] = 0xFF;
+    }
+}
+
+#ifdef TARVIN_AVX2
+
+__attribute__((target("avx2"))) void blend_rows_avx2(const std::uint8_t* const* rows, const std::uint16_t* w,
+                                                     std::uint32_t n, std::uint8_t* out, std::size_t len) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i bias = _mm256_set1_epi16(128);
+    std::size_t x = 0;
+    for (; x + 32 <= len; x += 32) {
+        __m256i lo = bias, hi = bias;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+            const __m256i wk = _mm256_set1_epi16(static_cast<short>(w[k]));
+            lo = _mm256_add_epi16(lo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), wk));
+            hi = _mm256_add_epi16(hi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), wk));
+        }
+        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+    }
+    blend_rows_portable(rows, w, n, out, x, len);
+}
+
+// Four taps of one output pixel per step: the 16-bit channels of four pixels are paired
+// (r0 r1 g0 g1 b0 b1 a0 a1 | r2 r3 ...) and multiplied by (w0 w1 ... | w2 w3 ...).
+__attribute__((target("avx2"))) void blend_pixels_avx2(const std::uint8_t* in, const Taps& t,
+                                                       const std::int16_t* w, std::uint32_t groups,
+                                                       std::uint8_t* out) {
+    const __m256i pair = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
+                                          0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m128i bias = _mm_set1_epi32(1 << (horizontal_bits - 1));
+    const __m128i gather = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+    for (std::uint32_t i = 0; i < t.out; ++i) {
+        const std::uint8_t* p = in + std::size_t{t.first[i]} * 4;
+        const std::int16_t* wi = w + std::size_t{i} * groups * 16;
+        __m256i acc = _mm256_setzero_si256();
+        for (std::uint32_t g = 0; g < groups; ++g) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g * 16));
+            const __m256i v = _mm256_shuffle_epi8(_mm256_cvtepu8_epi16(px), pair);
+            const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wi + g * 16));
+            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(v, wv));
+        }
+        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+        sum = _mm_srli_epi32(_mm_add_epi32(sum, bias), horizontal_bits);
+        const int rgba = _mm_cvtsi128_si32(_mm_shuffle_epi8(sum, gather));
+        std::memcpy(out + std::size_t{i} * 4, &rgba, 4);
+    }
+}
+
+bool have_avx2() { return __builtin_cpu_supports("avx2"); }
+
+#else
+
+bool have_avx2() { return false; }
+
+#endif
+
+}  // namespace
+
+Taps Taps::make(std::uint32_t in, std::uint32_t out, int bits) {
+    Taps t;
+    t.in = in;
+    t.out = out;
+    if (in == 0 || out == 0) return t;
+    const double scale = static_cast<double>(in) / out;
+    const double stretch = std::max(scale, 1.0);  // the kernel's support, 1 widened when shrinking
+
+    std::vector<std::int64_t> lo(out), hi(out);
+    std::uint32_t n = 1;
+    for (std::uint32_t i = 0; i < out; ++i) {
+        const double centre = (i + 0.5) * scale;
+        lo[i] = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(centre - stretch + 0.5)), 0);
+        hi[i] = std::min<std::int64_t>(static_cast<std::int64_t>(std::floor(centre + stretch + 0.5)), in);
+        hi[i] = std::max(hi[i], lo[i] + 1);
+        n = std::max(n, static_cast<std::uint32_t>(hi[i] - lo[i]));
+    }
+    n = std::min(n, in);
+    t.n = n;
+    t.first.resize(out);
+    t.w.assign(std::size_t{out} * n, 0);
+
+    const std::int32_t one = std::int32_t{1} << bits;
+    std::vector<double> f(n);
+    for (std::uint32_t i = 0; i < out; ++i) {
+        const double centre = (i + 0.5) * scale;
+        // The window of n inputs moves left where it would run past the end.
+        const std::int64_t first = std::min<std::int64_t>(lo[i], std::int64_t{in} - n);
+        t.first[i] = static_cast<std::uint32_t>(first);
+        double sum = 0;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            const std::int64_t j = first + k;
+            const double d = (static_cast<double>(j) + 0.5 - centre) / stretch;
+            f[k] = (j < lo[i] || j >= hi[i]) ? 0.0 : std::max(0.0, 1.0 - std::abs(d));
+            sum += f[k];
+        }
+        std::int32_t* w = t.w.data() + std::size_t{i} * n;
+        std::int32_t total = 0;
+        std::uint32_t biggest = 0;
+        for (std::uint32_t k = 0; k < n; ++k) {
+            w[k] = static_cast<std::int32_t>(std::lround(f[k] / sum * one));
+            total += w[k];
+            if (w[k] > w[biggest]) biggest = k;
+        }
+        w[biggest] += one - total;  // the rounding residue goes where it matters least
+    }
+    return t;
+}
+
+Resizer::Resizer(Kernels k) : vector_(k == Kernels::fastest && have_avx2()) {}
+
+void Resizer::resize(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst) {
+    if (vertical_.in != src.height || vertical_.out != out_h) {
+        vertical_ = Taps::make(src.height, out_h, vertical_bits);
+        // A weight of exactly 1 does not fit 16 bits; 1 - 2^-16 still rounds back to the input.
+        vertical_w_.resize(vertical_.w.size());
+        for (std::size_t i = 0; i < vertical_.w.size(); ++i)
+            vertical_w_[i] = static_cast<std::uint16_t>(std::min<std::int32_t>(vertical_.w[i], 0xFFFF));
+    }
+    if (horizontal_.in != src.width || horizontal_.out != out_w) {
+        horizontal_ = Taps::make(src.width, out_w, horizontal_bits);
+        horizontal_groups_ = (horizontal_.n + 3) / 4;
+        horizontal_w_.assign(std::size_t{out_w} * horizontal_groups_ * 16, 0);
+        for (std::uint32_t i = 0; i < out_w; ++i)
+            for (std::uint32_t k = 0; k < horizontal_.n; ++k) {
+                // Tap k sits in group k / 4, half (k / 2) % 2, and pair slot k % 2 of every channel.
+                std::int16_t* g = horizontal_w_.data() + (std::size_t{i} * horizontal_groups_ + k / 4) * 16;
+                const std::size_t at = (k / 2 % 2) * 8 + k % 2;
+                for (int c = 0; c < 4; ++c)
+                    g[at + c * 2] = static_cast<std::int16_t>(horizontal_.w[std::size_t{i} * horizontal_.n + k]);
+            }
+    }
+    dst.reshape(out_w, out_h);
+    if (out_w == 0 || out_h == 0 || src.width == 0 || src.height == 0) return;
+
+    const std::size_t row_bytes = std::size_t{src.width} * 4;
+    row_.resize(row_bytes + row_slack);
+    const std::uint32_t n = vertical_.n;
+    rows_.resize(n);
+    const std::uint8_t** rows = rows_.data();
+    for (std::uint32_t y = 0; y < out_h; ++y) {
+        for (std::uint32_t k = 0; k < n; ++k) rows[k] = src.row(vertical_.first[y] + k);
+        const std::uint16_t* w = vertical_w_.data() + std::size_t{y} * vertical_.n;
+#ifdef TARVIN_AVX2
+        if (vector_) {
+            blend_rows_avx2(rows, w, n, row_.data(), row_bytes);
+            blend_pixels_avx2(row_.data(), horizontal_, horizontal_w_.data(), horizontal_groups_, dst.row(y));
+            continue;
+        }
+#endif
+        blend_rows_portable(rows, w, n, row_.data(), 0, row_bytes);
+        blend_pixels_portable(row_.data(), horizontal_, dst.row(y));
+    }
+}
+
+}  // namespace tarvin::control

@@ -1,0 +1,245 @@
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <turbojpeg.h>
+
+#include "control/grab.h"
+#include "control/mask.h"
+#include "control/resize.h"
+#include "control/shot_encoder.h"
+#include "host/core/base64.h"
+#include "tests/unit/control/fakes.h"
+
+namespace tarvin::control {
+namespace {
+
+using testing::FakeAccess;
+using testing::FakeScreen;
+
+Image filled(std::uint32_t w, std::uint32_t h, std::uint8_t v) {
+    Image img;
+    img.reshape(w, h);
+    std::memset(img.rgba.data(), v, img.rgba.size());
+    return img;
+}
+
+bool masked(const Image& img, std::uint32_t x, std::uint32_t y) {
+    return std::memcmp(img.row(y) + x * 4, mask_rgba, 4) == 0;
+}
+
+// The painted area as (x0, y0, x1, y1), or nothing when no pixel is painted.
+std::optional<std::array<std::uint32_t, 4>> painted(const Image& img) {
+    std::optional<std::array<std::uint32_t, 4>> box;
+    for (std::uint32_t y = 0; y < img.height; ++y)
+        for (std::uint32_t x = 0; x < img.width; ++x) {
+            if (!masked(img, x, y)) continue;
+            if (!box) box = std::array<std::uint32_t, 4>{x, y, x + 1, y + 1};
+            auto& b = *box;
+            b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
+        }
+    return box;
+}
+
+TEST(PaintMask, ClipsToTheDisplay) {
+    using Box = std::optional<std::array<std::uint32_t, 4>>;
+    const struct {
+        const char* what;
+        std::int32_t ox, oy;
+        Rect window;
+        Box want;
+    } cases[] = {
+        {"inside", 0, 0, {2, 3, 4, 5}, Box{{2, 3, 6, 8}}},
+        {"half off the left and top", 0, 0, {-5, -2, 8, 4}, Box{{0, 0, 3, 2}}},
+        {"half off the right and bottom", 0, 0, {18, 8, 10, 10}, Box{{18, 8, 20, 10}}},
+        {"covering everything", 0, 0, {-100, -100, 1000, 1000}, Box{{0, 0, 20, 10}}},
+        {"on a display to the right", 0, 0, {20, 0, 100, 10}, std::nullopt},
+        {"on a display above", 0, 0, {0, -10, 20, 10}, std::nullopt},
+        {"a display at an offset", 100, 50, {105, 52, 3, 3}, Box{{5, 2, 8, 5}}},
+        {"the main display seen from one at an offset", 100, 50, {0, 0, 100, 50}, std::nullopt},
+        {"empty", 0, 0, {5, 5, 0, 4}, std::nullopt},
+        {"negative size", 0, 0, {5, 5, -3, 4}, std::nullopt},
+        {"extreme values", 0, 0, {2147483647, 2147483647, 2147483647, 2147483647}, std::nullopt},
+        {"extreme values, negative", 0, 0, {-2147483647 - 1, 0, 2147483647, 3}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        Image img = filled(20, 10, 0xFF);
+        const Rect windows[] = {c.window};
+        paint_mask(img, c.ox, c.oy, windows);
+        EXPECT_EQ(painted(img), c.want) << c.what;
+    }
+}
+
+TEST(ShotSize, ScalesDownToAtMost1280Wide) {
+    const struct {
+        std::uint32_t w, h, out_w, out_h;
+    } cases[] = {
+        {2880, 1800, 1280, 800}, {5120, 2880, 1280, 720}, {1920, 1080, 1280, 720}, {1280, 1024, 1280, 1024},
+        {800, 600, 800, 600},    {3000, 1, 1280, 1},      {1281, 1, 1280, 1},      {2560, 3, 1280, 2},  // 1.5 rounds up
+        {100000, 2, 1280, 1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(shot_size(c.w, c.h), std::make_pair(c.out_w, c.out_h)) << c.w << " x " << c.h;
+    }
+}
+
+// A straightforward floating-point triangle filter, one axis at a time, as the reference.
+std::vector<double> reference_axis(const std::vector<double>& in, std::size_t count, std::size_t stride_in,
+                                   std::size_t lines, std::size_t line_stride, std::size_t out_count) {
+    std::vector<double> out(out_count * lines);
+    const double scale = static_cast<double>(count) / out_count;
+    const double support = std::max(scale, 1.0);
+    for (std::size_t line = 0; line < lines; ++line)
+        for (std::size_t i = 0; i < out_count; ++i) {
+            const double centre = (i + 0.5) * scale;
+            double sum = 0, acc = 0;
+            for (std::size_t j = 0; j < count; ++j) {
+                const double w = std::max(0.0, 1.0 - std::abs((j + 0.5 - centre) / support));
+                sum += w;
+                acc += w * in[line * line_stride + j * stride_in];
+            }
+            out[line * out_count + i] = acc / sum;
+        }
+    return out;
+}
+
+Image reference_resize(const Image& src, std::uint32_t ow, std::uint32_t oh) {
+    Image out;
+    out.reshape(ow, oh);
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double> plane(std::size_t{src.width} * src.height);
+        for (std::size_t i = 0; i < plane.size(); ++i) plane[i] = src.rgba[i * 4 + c];
+        // Horizontal: lines are rows. Vertical: lines are the new columns.
+        const auto h = reference_axis(plane, src.width, 1, src.height, src.width, ow);
+        const auto v = reference_axis(h, src.height, ow, ow, 1, oh);  // v[x * oh + y]
+        for (std::uint32_t y = 0; y < oh; ++y)
+            for (std::uint32_t x = 0; x < ow; ++x)
+                out.rgba[(std::size_t{y} * ow + x) * 4 + c] = static_cast<std::uint8_t>(std::lround(v[x * oh + y]));
+    }
+    return out;
+}
+
+TEST(Resize, MatchesAFloatingPointTriangleFilterWithinOneLevel) {
+    std::mt19937 random(7);
+    const struct {
+        std::uint32_t w, h, ow, oh;
+    } sizes[] = {{90, 56, 40, 25}, {64, 48, 64, 48}, {301, 7, 128, 3}, {37, 91, 13, 40},
+                 {3000, 1, 1280, 1}, {50, 50, 1, 1}, {45, 20, 20, 20}};
+    for (auto kernels : {Resizer::Kernels::fastest, Resizer::Kernels::portable}) {
+        Resizer resizer(kernels);
+        for (const auto& s : sizes) {
+            Image src;
+            src.reshape(s.w, s.h);
+            // Noise over gradients and hard edges: the cases where rounding differs most.
+            for (std::uint32_t y = 0; y < s.h; ++y)
+                for (std::uint32_t x = 0; x < s.w; ++x)
+                    for (int c = 0; c < 4; ++c) {
+                        const int base = c == 0 ? (x * 255 / s.w) : c == 1 ? ((x / 3 + y / 2) % 2) * 255 : 128;
+                        src.row(y)[x * 4 + c] = static_cast<std::uint8_t>(std::clamp<int>(base + int(random() % 41) - 20, 0, 255));
+                    }
+            Image got;
+            resizer.resize(src, s.ow, s.oh, got);
+            const Image want = reference_resize(src, s.ow, s.oh);
+            ASSERT_EQ(got.width, s.ow);
+            ASSERT_EQ(got.height, s.oh);
+            int worst = 0;
+            for (std::uint32_t y = 0; y < s.oh; ++y)
+                for (std::uint32_t x = 0; x < s.ow; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        worst = std::max(worst, std::abs(got.row(y)[x * 4 + c] - want.row(y)[x * 4 + c]));
+            EXPECT_LE(worst, 1) << s.w << "x" << s.h << " -> " << s.ow << "x" << s.oh
+                                << (kernels == Resizer::Kernels::portable ? " portable" : " fastest");
+        }
+    }
+}
+
+TEST(Resize, BothKernelsAgreeExactly) {
+    Image src;
+    src.reshape(2880, 40);
+    std::mt19937 random(3);
+    for (auto& b : src.rgba) b = static_cast<std::uint8_t>(random());
+    Resizer fast(Resizer::Kernels::fastest), portable(Resizer::Kernels::portable);
+    Image a, b;
+    fast.resize(src, 1280, 18, a);
+    portable.resize(src, 1280, 18, b);
+    for (std::uint32_t y = 0; y < 18; ++y)
+        for (std::uint32_t x = 0; x < 1280; ++x)
+            ASSERT_EQ(std::memcmp(a.row(y) + x * 4, b.row(y) + x * 4, 3), 0) << x << "," << y;
+}
+
+struct Decoded {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb;
+};
+
+Decoded decode_jpeg(const std::string& base64) {
+    auto bytes = base64_decode(base64);
+    EXPECT_TRUE(bytes.ok());
+    Decoded d;
+    tjhandle h = tjInitDecompress();
+    int sub = 0, space = 0;
+    EXPECT_EQ(tjDecompressHeader3(h, bytes->data(), bytes->size(), &d.w, &d.h, &sub, &space), 0);
+    d.rgb.resize(std::size_t(d.w) * d.h * 3);
+    EXPECT_EQ(tjDecompress2(h, bytes->data(), bytes->size(), d.rgb.data(), d.w, 0, d.h, TJPF_RGB, 0), 0);
+    tjDestroy(h);
+    return d;
+}
+
+TEST(Grab, CapturesTheMainDisplayMasksAndScales) {
+    FakeScreen screen;
+    screen.list = {{7, false, {-1440, 0, 1440, 900}}, {9, true, {0, 0, 1440, 900}}};
+    FakeAccess access;
+    // The left half of the main display is an app window (physical pixels); another one
+    // sits wholly on the other display.
+    const Rect windows[] = {{0, 0, 1440, 1800}, {-2000, 0, 300, 300}};
+    auto g = grab(screen, access, windows);
+    ASSERT_TRUE(g.ok()) << g.error();
+    EXPECT_EQ(screen.captured, std::vector<std::uint64_t>{9});
+    EXPECT_EQ(g->geo, (Geo{1280, 800, 0, 0, 1440, 900}));
+    EXPECT_EQ(g->shot.width, 1280u);
+    EXPECT_EQ(g->shot.height, 800u);
+    EXPECT_EQ(g->shot.focus, access.answer);
+
+    const Decoded d = decode_jpeg(g->shot.jpeg);
+    ASSERT_EQ(d.w, 1280);
+    ASSERT_EQ(d.h, 800);
+    const auto px = [&](int x, int y) { return &d.rgb[(std::size_t(y) * d.w + x) * 3]; };
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(px(100, 400)[c], mask_rgba[c], 3) << "masked half, channel " << c;
+        EXPECT_NEAR(px(1000, 400)[c], 0xF0, 3) << "open half, channel " << c;
+    }
+}
+
+TEST(Grab, TakesTheFirstDisplayWhenNoneIsMainAndKeepsItsOrigin) {
+    FakeScreen screen;
+    screen.list = {{3, false, {100, -50, 1280, 1024}}, {4, false, {0, 0, 800, 600}}};
+    screen.pixels = {1280, 1024};
+    FakeAccess access;
+    auto g = grab(screen, access, {});
+    ASSERT_TRUE(g.ok()) << g.error();
+    EXPECT_EQ(screen.captured, std::vector<std::uint64_t>{3});
+    EXPECT_EQ(g->geo, (Geo{1280, 1024, 100, -50, 1280, 1024}));
+    const Decoded d = decode_jpeg(g->shot.jpeg);
+    EXPECT_EQ(d.w, 1280);
+    EXPECT_EQ(d.h, 1024);
+}
+
+TEST(Grab, PassesFailuresThrough) {
+    FakeAccess access;
+    FakeScreen none;
+    EXPECT_EQ(grab(none, access, {}).error(), "صفحهنمایشی پیدا نشد");
+
+    FakeScreen unlisted;
+    unlisted.list_error = "cannot open display";
+    EXPECT_EQ(grab(unlisted, access, {}).error(), "cannot open display");
+
+    FakeScreen uncaptured;
+    uncaptured.list = {{1, true, {0, 0, 10, 10}}};
+    uncaptured.capture_error = "image of display 1 failed";
+    EXPECT_EQ(grab(uncaptured, access, {}).error(), "image of display 1 failed");
+}
+
+}  // namespace
+}  // namespace tarvin::control

@@ -1,0 +1,174 @@
+#pragma once
+#include <chrono>
+#include <cstring>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "control/cells.h"
+#include "control/platform/accessibility.h"
+#include "control/platform/activity_probe.h"
+#include "control/platform/clock.h"
+#include "control/platform/input.h"
+#include "control/platform/permissions.h"
+#include "control/platform/screen.h"
+
+namespace tarvin::control::testing {
+
+// A clock that only moves when something sleeps on it. Sleeps can be written to a log.
+class FakeClock final : public Clock {
+public:
+    static constexpr std::uint64_t start_ms = 1'700'000'000'000;
+
+    std::uint64_t now_ms() override { return start_ms + elapsed_ms(); }
+    std::chrono::steady_clock::time_point mono() override { return std::chrono::steady_clock::time_point(elapsed); }
+    void sleep(std::chrono::nanoseconds d) override {
+        elapsed += d;
+        if (log) log->push_back("sleep " + std::to_string(d.count() / 1'000'000) + (d.count() % 1'000'000 ? "+" : ""));
+    }
+    std::uint64_t elapsed_ms() const {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+
+    std::chrono::nanoseconds elapsed{0};
+    std::vector<std::string>* log = nullptr;
+};
+
+// Records every call with the watcher cells as they stand at that moment:
+// "move 720,450 q800 e(0,0)" means QUIET_UNTIL was now + 800 and the expected point (0, 0).
+class RecordingSynth final : public InputSynth {
+public:
+    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on)
+        : log_(log), clock_(clock), fail_on_(std::move(fail_on)) {}
+    ~RecordingSynth() override { log_.push_back("discarded"); }
+
+    Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
+    Result<void> button_down(Button b, int clicks) override { return note("down " + name(b) + count(clicks)); }
+    Result<void> button_up(Button b, int clicks) override { return note("up " + name(b) + count(clicks)); }
+    Result<void> click(Button b, int clicks) override { return note("click " + name(b) + count(clicks)); }
+    Result<void> key_down(Key k) override { return note("key_down " + name(k)); }
+    Result<void> key_up(Key k) override { return note("key_up " + name(k)); }
+    Result<void> key_click(Key k) override { return note("key_click " + name(k)); }
+    Result<void> type_text(std::string_view t) override { return note("type " + std::string(t)); }
+    Result<void> scroll(Axis a, std::int32_t lines) override {
+        return note(std::string(a == Axis::vertical ? "scroll v " : "scroll h ") + std::to_string(lines));
+    }
+
+private:
+    static std::string name(Button b) { return b == Button::left ? "left" : "right"; }
+    static std::string count(int clicks) { return clicks == 1 ? "" : " x" + std::to_string(clicks); }
+    static std::string name(Key k) {
+        return k.kind == Key::Kind::code ? std::to_string(k.code) : "char U+" + std::to_string(std::uint32_t{k.ch});
+    }
+    Result<void> note(std::string what) {
+        const auto quiet = static_cast<std::int64_t>(QUIET_UNTIL.load()) - static_cast<std::int64_t>(clock_.now_ms());
+        const bool fails = fail_on_ && what.starts_with(*fail_on_);
+        log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(EXP_X.load()) + "," +
+                       std::to_string(EXP_Y.load()) + ")" + (fails ? " FAILED" : ""));
+        if (fails) return fail("synth refused: " + what);
+        return {};
+    }
+
+    std::vector<std::string>& log_;
+    FakeClock& clock_;
+    std::optional<std::string> fail_on_;
+};
+
+class RecordingInput final : public InputFactory {
+public:
+    explicit RecordingInput(FakeClock& clock) : clock_(clock) {}
+
+    Result<std::unique_ptr<InputSynth>> create() override {
+        if (refuse) return fail("no input permission");
+        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on));
+    }
+
+    std::vector<std::string> log;
+    bool refuse = false;
+    std::optional<std::string> fail_on;  // a call whose record starts with this fails
+
+private:
+    FakeClock& clock_;
+};
+
+// Answers from scripts: Escape and the pointer as functions of the fake clock's time.
+class ScriptedProbe final : public ActivityProbe {
+public:
+    explicit ScriptedProbe(FakeClock& clock) : clock_(clock) {}
+
+    bool escape_down() override { return escape && escape(clock_.elapsed_ms()); }
+    std::optional<PointF> pointer() override {
+        if (!at) return std::nullopt;
+        return at(clock_.elapsed_ms());
+    }
+
+    std::function<bool(std::uint64_t ms)> escape;
+    std::function<std::optional<PointF>(std::uint64_t ms)> at;
+
+private:
+    FakeClock& clock_;
+};
+
+// A screen of displays whose images are filled with 0xF0 on request.
+class FakeScreen final : public ScreenSource {
+public:
+    Result<std::vector<Display>> displays() override {
+        if (list_error) return fail(*list_error);
+        return list;
+    }
+    Result<void> capture(const Display& d, Image& into) override {
+        captured.push_back(d.id);
+        if (capture_error) return fail(*capture_error);
+        into.reshape(pixels.first, pixels.second);
+        std::memset(into.rgba.data(), 0xF0, into.rgba.size());
+        return {};
+    }
+
+    std::vector<Display> list;
+    std::pair<std::uint32_t, std::uint32_t> pixels{2880, 1800};
+    std::optional<std::string> list_error, capture_error;
+    std::vector<std::uint64_t> captured;
+};
+
+class FakeAccess final : public Accessibility {
+public:
+    Focus focus() override { return answer; }
+    Element element_at(Point p) override {
+        asked_at.push_back(p);
+        return element;
+    }
+    std::optional<std::int64_t> front() override { return front_pid; }
+    void restore(std::int64_t pid) override { restored.push_back(pid); }
+
+    Focus answer{"Files", "Downloads", true};
+    Element element{"Send", "push button", false};
+    std::optional<std::int64_t> front_pid;
+    std::vector<Point> asked_at;
+    std::vector<std::int64_t> restored;
+};
+
+class FakePermissions final : public Permissions {
+public:
+    Perms perms() override { return state; }
+    bool request(std::string_view kind) override {
+        requested.emplace_back(kind);
+        return kind == "screen" ? state.screen : state.accessibility;
+    }
+
+    Perms state{true, false};
+    std::vector<std::string> requested;
+};
+
+// Puts the watcher cells back to their state at process start.
+inline void reset_cells() {
+    QUIET_UNTIL = 0;
+    EXP_X = 0;
+    EXP_Y = 0;
+    WATCH = false;
+}
+
+}  // namespace tarvin::control::testing

@@ -1,0 +1,230 @@
+#include "control/perform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "control/cells.h"
+#include "tests/unit/control/fakes.h"
+
+namespace tarvin::control {
+namespace {
+
+using testing::FakeClock;
+using testing::RecordingInput;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+constexpr Geo retina{1280, 800, 0, 0, 1440, 900};
+constexpr Geo one_to_one{1440, 900, 0, 0, 1440, 900};
+
+class PerformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::reset_cells();
+        clock.log = &input.log;
+    }
+
+    Result<std::string> run(const Geo& g, const std::string& json) {
+        auto a = decode_action(std::string_view(json));
+        EXPECT_TRUE(a.ok()) << a.error();
+        return act(input, clock, g, *a);
+    }
+    std::int64_t quiet_left() {
+        return static_cast<std::int64_t>(QUIET_UNTIL.load()) - static_cast<std::int64_t>(clock.now_ms());
+    }
+
+    FakeClock clock;
+    RecordingInput input{clock};
+};
+
+TEST_F(PerformTest, ClickMapsThroughTheCaptureAndReportsPictureCoordinates) {
+    auto said = run(retina, R"({"type":"click","x":640,"y":400,"target":"Send"})");
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(*said, "Clicked at (640, 400).");
+    EXPECT_THAT(input.log, ElementsAre("move 720,450 q800 e(0,0)", "sleep 90", "click left q710 e(720,450)", "discarded"));
+    EXPECT_EQ(EXP_X.load(), 720);
+    EXPECT_EQ(EXP_Y.load(), 450);
+    EXPECT_EQ(quiet_left(), 400);
+}
+
+TEST_F(PerformTest, PointerSequences) {
+    struct Case {
+        std::string json, said;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {R"({"type":"double_click","x":-10,"y":20})",
+         "Double-clicked at (-10, 20).",
+         {"move -10,20 q800 e(0,0)", "sleep 90", "click left q710 e(-10,20)", "sleep 70",
+          "click left x2 q640 e(-10,20)", "discarded"}},
+        {R"({"type":"right_click","x":1,"y":2})",
+         "Right-clicked at (1, 2).",
+         {"move 1,2 q800 e(0,0)", "sleep 90", "click right q710 e(1,2)", "discarded"}},
+        {R"({"type":"move","x":5000,"y":-3})",
+         "Moved the mouse to (5000, -3).",
+         {"move 5000,-3 q800 e(0,0)", "sleep 90", "discarded"}},
+        {R"({"type":"scroll","x":3,"y":4,"direction":"down","amount":3})",
+         "Scrolled down 3.",
+         {"move 3,4 q800 e(0,0)", "sleep 90", "scroll v 3 q710 e(3,4)", "discarded"}},
+        {R"({"type":"scroll","x":0,"y":0,"direction":"up","amount":0})",
+         "Scrolled up 1.",
+         {"move 0,0 q800 e(0,0)", "sleep 90", "scroll v -1 q710 e(0,0)", "discarded"}},
+        {R"({"type":"scroll","x":0,"y":0,"direction":"left","amount":100})",
+         "Scrolled left 15.",
+         {"move 0,0 q800 e(0,0)", "sleep 90", "scroll h -15 q710 e(0,0)", "discarded"}},
+        {R"({"type":"scroll","x":0,"y":0,"direction":"right","amount":-7})",
+         "Scrolled right 1.",
+         {"move 0,0 q800 e(0,0)", "sleep 90", "scroll h 1 q710 e(0,0)", "discarded"}},
+        {R"({"type":"scroll","x":0,"y":0,"direction":"Up","amount":2})",
+         "Scrolled Up 2.",
+         {"move 0,0 q800 e(0,0)", "sleep 90", "scroll v 2 q710 e(0,0)", "discarded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        testing::reset_cells();
+        input.log.clear();
+        auto said = run(one_to_one, c.json);
+        ASSERT_TRUE(said.ok()) << said.error();
+        EXPECT_EQ(*said, c.said);
+        EXPECT_THAT(input.log, ElementsAreArray(c.log));
+        EXPECT_EQ(quiet_left(), 400);
+    }
+}
+
+TEST_F(PerformTest, DragStepsTruncateTowardZero) {
+    auto said = run(one_to_one, R"({"type":"drag","x":5,"y":0,"x2":0,"y2":0})");
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(*said, "Dragged from (5, 0) to (0, 0).");
+    std::vector<std::string> want = {"move 5,0 q800 e(0,0)", "sleep 90", "down left q710 e(5,0)"};
+    const int xs[] = {5, 5, 4, 4, 3, 3, 3, 2, 2, 1, 1, 0};
+    std::string expected = "(5,0)";
+    for (int x : xs) {
+        want.push_back("move " + std::to_string(x) + ",0 q800 e" + expected);
+        want.push_back("sleep 25");
+        expected = "(" + std::to_string(x) + ",0)";
+    }
+    want.push_back("up left q775 e(0,0)");
+    want.push_back("discarded");
+    EXPECT_THAT(input.log, ElementsAreArray(want));
+}
+
+TEST_F(PerformTest, DragEndsExactlyOnTheMappedTarget) {
+    auto said = run(retina, R"({"type":"drag","x":0,"y":0,"x2":1279,"y2":799})");
+    ASSERT_TRUE(said.ok());
+    EXPECT_EQ(input.log[input.log.size() - 4], "move 1439,899 q800 e(1319,824)");
+    EXPECT_EQ(EXP_X.load(), 1439);
+    EXPECT_EQ(EXP_Y.load(), 899);
+}
+
+TEST_F(PerformTest, TypingCountsCharactersAndStaysQuietLonger) {
+    auto said = run(one_to_one, R"({"type":"type","text":"سلام"})");
+    ASSERT_TRUE(said.ok());
+    EXPECT_EQ(*said, "Typed 4 characters.");
+    EXPECT_THAT(input.log, ElementsAre("type سلام q1560 e(0,0)", "discarded"));
+
+    input.log.clear();
+    said = run(one_to_one, R"({"type":"type","text":""})");
+    ASSERT_TRUE(said.ok());
+    EXPECT_EQ(*said, "Typed 0 characters.");
+}
+
+TEST_F(PerformTest, KeyCombinations) {
+    struct Case {
+        std::string keys;
+        Result<std::string> said;
+        std::vector<std::string> log;
+    };
+    const std::vector<Case> cases = {
+        {"cmd+shift+t",
+         std::string("Pressed cmd+shift+t."),
+         {"key_down 55 q1500 e(0,0)", "sleep 20", "key_down 56 q1480 e(0,0)", "sleep 20", "key_click 17 q1460 e(0,0)",
+          "key_up 56 q1460 e(0,0)", "sleep 20", "key_up 55 q1440 e(0,0)", "sleep 20", "discarded"}},
+        {"cmd+T", std::string("Pressed cmd+T."),
+         {"key_down 55 q1500 e(0,0)", "sleep 20", "key_click 17 q1480 e(0,0)", "key_up 55 q1480 e(0,0)", "sleep 20",
+          "discarded"}},
+        {"enter", std::string("Pressed enter."), {"key_click 36 q1500 e(0,0)", "discarded"}},
+        {"cmd++", std::string("Pressed cmd++."), {"key_click 55 q1500 e(0,0)", "discarded"}},
+        {"ctrl+c", std::string("Pressed ctrl+c."),
+         {"key_down 59 q1500 e(0,0)", "sleep 20", "key_click 8 q1480 e(0,0)", "key_up 59 q1480 e(0,0)", "sleep 20",
+          "discarded"}},
+        {"ش", std::string("Pressed ش."), {"key_click char U+1588 q1500 e(0,0)", "discarded"}},
+        {"Cmd+t", fail("کلید ناشناخته: Cmd"), {"discarded"}},
+        {"cmd + t", fail("کلید ناشناخته: cmd "), {"discarded"}},
+        {"+", fail("کلیدی داده نشد"), {"discarded"}},
+        {"", fail("کلیدی داده نشد"), {"discarded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        testing::reset_cells();
+        input.log.clear();
+        auto said = run(one_to_one, nlohmann::json::object({{"type", "key"}, {"keys", c.keys}}).dump());
+        ASSERT_EQ(said.ok(), c.said.ok()) << (said.ok() ? *said : said.error());
+        if (said.ok()) {
+            EXPECT_EQ(*said, *c.said);
+            EXPECT_EQ(quiet_left(), 400);
+        } else {
+            EXPECT_EQ(said.error(), c.said.error());
+            EXPECT_EQ(quiet_left(), 1500);  // set before the keys were read; not shortened by the failure
+        }
+        EXPECT_THAT(input.log, ElementsAreArray(c.log));
+    }
+}
+
+TEST_F(PerformTest, AFailedClickStillReleasesTheModifiersThenFails) {
+    input.fail_on = "key_click";
+    auto said = run(one_to_one, R"({"type":"key","keys":"ctrl+alt+x"})");
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "synth refused: key_click 7");
+    EXPECT_THAT(input.log, ElementsAre("key_down 59 q1500 e(0,0)", "sleep 20", "key_down 58 q1480 e(0,0)", "sleep 20",
+                                       "key_click 7 q1460 e(0,0) FAILED", "key_up 58 q1460 e(0,0)", "sleep 20",
+                                       "key_up 59 q1440 e(0,0)", "sleep 20", "discarded"));
+}
+
+TEST_F(PerformTest, AFailingCallStopsTheSequenceAndKeepsTheQuietTime) {
+    input.fail_on = "down";
+    auto said = run(one_to_one, R"({"type":"drag","x":1,"y":1,"x2":9,"y2":9})");
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "synth refused: down left");
+    EXPECT_THAT(input.log, ElementsAre("move 1,1 q800 e(0,0)", "sleep 90", "down left q710 e(1,1) FAILED", "discarded"));
+    EXPECT_EQ(quiet_left(), 710);
+}
+
+TEST_F(PerformTest, NothingHappensWhenNoSynthesizerCanBeMade) {
+    input.refuse = true;
+    auto said = run(retina, R"({"type":"click","x":1,"y":1})");
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "no input permission");
+    EXPECT_TRUE(input.log.empty());
+    EXPECT_EQ(QUIET_UNTIL.load(), 0u);
+}
+
+TEST_F(PerformTest, WaitClampsTheSleepButReportsTheRequest) {
+    struct Case {
+        std::string seconds, said, slept;
+    };
+    const std::vector<Case> cases = {
+        {"0.1", "Waited 0.1 s.", "sleep 500"}, {"30", "Waited 30 s.", "sleep 10000"},
+        {"2", "Waited 2 s.", "sleep 2000"},    {"1.5", "Waited 1.5 s.", "sleep 1500"},
+        {"0.25", "Waited 0.25 s.", "sleep 500"}, {"2.0", "Waited 2 s.", "sleep 2000"},
+        {"-4", "Waited -4 s.", "sleep 500"},   {"1e-7", "Waited 0.0000001 s.", "sleep 500"},
+        {"1.0000001", "Waited 1.0000001 s.", "sleep 1000+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        input.log.clear();
+        auto said = run(one_to_one, R"({"type":"wait","seconds":)" + c.seconds + "}");
+        ASSERT_TRUE(said.ok());
+        EXPECT_EQ(*said, c.said);
+        EXPECT_THAT(input.log, ElementsAre(c.slept, "discarded"));
+    }
+}
+
+TEST(ShortestDecimal, NeverUsesAnExponent) {
+    EXPECT_EQ(shortest_decimal(1e21), "1000000000000000000000");
+    EXPECT_EQ(shortest_decimal(0.1 + 0.2), "0.30000000000000004");
+    EXPECT_EQ(shortest_decimal(-0.5), "-0.5");
+}
+
+}  // namespace
+}  // namespace tarvin::control
