@@ -28,13 +28,12 @@ void serve(WebKitURISchemeRequest* request, gpointer policy) {
              : g_memory_input_stream_new());
     auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
         webkit_uri_scheme_response_new(stream.get(), file ? static_cast<gint64>(file->size) : 0));
-    if (file) {
-        webkit_uri_scheme_response_set_content_type(response.get(), std::string(mime_type_of(file->path)).c_str());
-    } else {
-        webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
-        webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");
-    }
+    const std::string type(file ? mime_type_of(file->path) : "text/plain");
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    if (!file) webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
+    // Headers set here replace the response's own, so the type goes in them as well.
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
     soup_message_headers_append(headers, "Content-Security-Policy", static_cast<const std::string*>(policy)->c_str());
     soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers

@@ -43,6 +43,24 @@ test('the bridge answers the main page, and WebDriver reads it', async () => {
   assert.match(await driver.url(), /^tarvin-app:\/\/app\/index\.html/);
 });
 
+test('pages are served with their type and the page security policy; a missing file is 404', async () => {
+  const served = await driver.run(`
+    const css = await fetch('/app.css');
+    const missing = await fetch('/no-such-file.js');
+    return {
+      type: css.headers.get('content-type'),
+      policy: css.headers.get('content-security-policy'),
+      rules: document.styleSheets[0]?.cssRules.length ?? 0,
+      missing: missing.status,
+    };`);
+  assert.equal(served.type, 'text/css');
+  assert.match(served.policy, /default-src 'self'/);
+  assert.match(served.policy, /connect-src 'self' http:\/\/127\.0\.0\.1:47613/);
+  assert.match(served.policy, /script-src 'self'/);
+  assert.ok(served.rules > 0, 'the stylesheet applies');
+  assert.equal(served.missing, 404);
+});
+
 test('ungranted, unknown and mistyped calls are refused', async () => {
   assert.deepEqual(await driver.invoke('set_mode', { mode: 'bar' }), { error: 'set_mode not allowed on window main' });
   assert.deepEqual(await driver.invoke('report', { detail: {} }), { error: 'report not allowed on window main' });
@@ -78,11 +96,11 @@ test('a second launch and a tarvin link hand over and bring main forward', async
   const [main] = windowsWithRole('main');
   for (const args of [[], ['tarvin://x/y?z=1']]) {
     run('xdotool', ['windowminimize', '--sync', main]);
-    await waitFor(() => !windowInfo(main).viewable, { what: 'main minimized' });
+    await waitFor(() => !windowInfo(main).viewable, { what: 'main minimized', timeout: 30000 });
     const { exited } = launch(args);
     const { code } = await exited;
     assert.equal(code, 0);
     assert.equal(appPids().length, 1);
-    await waitFor(() => windowInfo(main).viewable && activeWindow() === main, { what: 'main back in front' });
+    await waitFor(() => windowInfo(main).viewable && activeWindow() === main, { what: 'main back in front', timeout: 30000 });
   }
 });

@@ -1,0 +1,88 @@
+// Start-up to the first painted main page, and memory at idle, of the app against a peer:
+// WebKitGTK's own MiniBrowser opening a static page of the same size and typeface, measured
+// the same way in the same run. Run inside a desktop:
+//   scripts/with-desktop.sh -- node bench/startup.js [--runs 5]
+import { spawn, spawnSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, copyFileSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+
+const runs = Number(process.argv[process.argv.indexOf('--runs') + 1]) || 5;
+const APP = resolve(process.env.TARVIN_APP ?? 'build-local/tarvin');
+const MINIBROWSER = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser';
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function peerPage() {
+  const dir = mkdtempSync(join(tmpdir(), 'tarvin-peer-'));
+  copyFileSync('ui/shared/fonts/Vazirmatn-Regular.woff2', join(dir, 'v.woff2'));
+  writeFileSync(join(dir, 'index.html'), `<!doctype html><html lang="fa" dir="rtl"><meta charset="utf-8">
+<style>@font-face{font-family:V;src:url(v.woff2)}body{font-family:V;background:#f6f4f1;margin:0;display:grid;place-items:center;height:100vh}
+main{background:#fff;border-radius:16px;padding:40px;text-align:center}button{background:#f97316;color:#fff;border:0;border-radius:10px;padding:12px 24px;font:inherit}</style>
+<main><h1>تاروین</h1><p>برای شروع با حساب تاروین وارد شو.</p><button>ورود با مرورگر</button></main></html>`);
+  return `file://${dir}/index.html`;
+}
+
+// Every process of the tree rooted at pid.
+function tree(pid) {
+  const children = spawnSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).stdout.trim().split('\n').filter(Boolean);
+  return [pid, ...children.flatMap((c) => tree(Number(c)))];
+}
+
+// Proportional set size, so shared libraries are counted once across the processes.
+function pssMiB(pids) {
+  let kib = 0;
+  for (const pid of pids) {
+    try {
+      const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m);
+      if (m) kib += Number(m[1]);
+    } catch { /* ended meanwhile */ }
+  }
+  return kib / 1024;
+}
+
+function windowOf(pid) {
+  const out = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' }).stdout.trim();
+  return out.split('\n').filter(Boolean).pop();
+}
+
+// Painted: the window's middle is no longer one flat colour.
+function painted(win) {
+  const geo = spawnSync('xdotool', ['getwindowgeometry', '--shell', win], { encoding: 'utf8' }).stdout;
+  const v = Object.fromEntries(geo.trim().split('\n').map((l) => l.split('=')));
+  if (!v.WIDTH || Number(v.WIDTH) < 200) return false;
+  const crop = `${Math.floor(v.WIDTH / 2)}x${Math.floor(v.HEIGHT / 2)}+${Number(v.X) + Math.floor(v.WIDTH / 4)}+${Number(v.Y) + Math.floor(v.HEIGHT / 4)}`;
+  const sd = spawnSync('sh', ['-c', `import -silent -window root miff:- | convert - -crop ${crop} +repage -format '%[fx:standard_deviation]' info:`], { encoding: 'utf8' }).stdout;
+  return Number(sd) > 0.02;
+}
+
+async function measure(cmd, args) {
+  const t0 = performance.now();
+  const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env } });
+  let paintMs;
+  for (let deadline = t0 + 20000; performance.now() < deadline; await sleep(15)) {
+    const win = windowOf(child.pid);
+    if (win && painted(win)) { paintMs = performance.now() - t0; break; }
+  }
+  await sleep(3000);
+  const memory = pssMiB(tree(child.pid));
+  for (const pid of tree(child.pid).reverse()) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
+  await new Promise((r) => child.once('exit', r));
+  if (paintMs === undefined) throw new Error(`${cmd} never painted`);
+  return { paintMs, memory };
+}
+
+const peerUrl = peerPage();
+const ours = [], peer = [];
+for (let i = 0; i < runs; i++) {
+  // Interleaved, so both meet the same machine.
+  ours.push(await measure(APP, []));
+  peer.push(await measure(MINIBROWSER, [peerUrl]));
+}
+const row = (name, xs) => ({ name, paint: median(xs.map((x) => x.paintMs)), memory: median(xs.map((x) => x.memory)) });
+const a = row('Tarvin (main + runner windows)', ours);
+const b = row('MiniBrowser (static page)', peer);
+console.log(`runs: ${runs} (median; paint detected by polling the screen every ~15 ms plus a capture)`);
+for (const r of [a, b]) console.log(`${r.name}: first paint ${r.paint.toFixed(0)} ms, memory ${r.memory.toFixed(0)} MiB PSS`);
+console.log(`ratio to MiniBrowser: start-up ${(a.paint / b.paint).toFixed(2)}x, memory ${(a.memory / b.memory).toFixed(2)}x`);
