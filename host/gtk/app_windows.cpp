@@ -57,13 +57,19 @@ void AppWindows::create_initial() {
     auto agent = std::make_unique<WebWindow>(
         context_,
         WindowSpec{.label = "agent", .page = "agent.html", .title = window_title, .width = 520, .height = 60,
-                   .decorated = false, .resizable = false, .keep_above = true, .skip_taskbar = true},
+                   .decorated = false, .resizable = false, .keep_above = true, .skip_taskbar = true,
+                   .related = windows_.at("main")->view()},
         sink_);
     gtk_widget_realize(GTK_WIDGET(agent->window()));
     windows_.emplace("agent", std::move(agent));
 
     gtk_widget_show(GTK_WIDGET(mw));
     gtk_window_present(mw);
+}
+
+WebKitWebView* AppWindows::related_view() {
+    WebWindow* main = find("main");
+    return main ? main->view() : nullptr;
 }
 
 WebWindow* AppWindows::find(std::string_view label) {
@@ -180,7 +186,7 @@ Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) 
             WindowSpec{.label = std::string(label), .page = "frame.html", .title = window_title,
                        .width = points(rect.width), .height = points(rect.height), .decorated = false,
                        .resizable = false, .keep_above = true, .skip_taskbar = true, .accept_focus = false,
-                       .bridge = false},
+                       .bridge = false, .related = related_view()},
             sink_);
         GtkWindow* w = frame->window();
         gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);

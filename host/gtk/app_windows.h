@@ -46,6 +46,8 @@ private:
     template <class F>
     auto with_window(std::string_view label, F&& op) -> decltype(op(std::declval<WebWindow&>()));
 
+    WebKitWebView* related_view();
+
     const WebContext& context_;
     WebWindow::MessageSink sink_;
     std::map<std::string, std::unique_ptr<WebWindow>, std::less<>> windows_;

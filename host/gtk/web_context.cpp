@@ -60,6 +60,8 @@ WebContext::WebContext(const Config& config, bool automation)
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
     webkit_web_context_register_uri_scheme(context_.get(), app_scheme, serve, &policy_, nullptr);
     webkit_web_context_set_automation_allowed(context_.get(), automation);
+    // The pages are an app, not a browser: no back-forward cache, small memory caches.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 }  // namespace tarvin::gtk

@@ -38,8 +38,12 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
         g_signal_connect(content_.get(), "script-message-with-reply-received::tarvin", G_CALLBACK(on_message), this);
     }
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager",
-                                         content_.get(), "is-controlled-by-automation", spec_.automation, nullptr));
+    view_ = spec_.related
+                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", spec_.related,
+                                               "user-content-manager", content_.get(), nullptr))
+                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
+                                               "user-content-manager", content_.get(), "is-controlled-by-automation",
+                                               spec_.automation, nullptr));
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);

@@ -41,6 +41,8 @@ struct WindowSpec {
     bool accept_focus = true;
     bool bridge = true;  // frame windows get none
     bool automation = false;
+    // A view whose web process this one shares: the app's windows need only one.
+    WebKitWebView* related = nullptr;
 };
 
 // One toplevel window showing one embedded page.

@@ -100,7 +100,7 @@ test('a second launch and a tarvin link hand over and bring main forward', async
     const { exited } = launch(args);
     const { code } = await exited;
     assert.equal(code, 0);
-    assert.equal(appPids().length, 1);
+    await waitFor(() => appPids().length === 1, { what: 'one copy of the app' });
     await waitFor(() => windowInfo(main).viewable && activeWindow() === main, { what: 'main back in front', timeout: 30000 });
   }
 });
