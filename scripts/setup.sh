@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config curl
+  cmake ninja-build g++ pkg-config curl file
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libatspi2.0-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev

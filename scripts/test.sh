@@ -51,6 +51,7 @@ layer js node node --test tests/js/
 if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
   layer pages node node --test --test-concurrency=1 tests/pages/
 fi
+layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
