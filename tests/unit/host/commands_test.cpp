@@ -11,21 +11,7 @@ namespace {
 
 const std::string good_key = "tk_live_" + std::string(40, 'a');
 
-struct Harness {
-    Config config{.name = "Tarvin", .version = "0.4.0", .identifier = "ai.tarvin.desktop", .link_scheme = "tarvin",
-                  .base_url = "https://tarvin.example", .key_prefixes = {"tk_live_", "tk-live-"}};
-    test::FakeShell shell;
-    test::FakeKeys keys;
-    test::FakeDesktop desktop;
-    AppState state;
-    Services services{config, shell, keys, desktop, state};
-
-    Result<Json> call(std::string_view window, std::string_view name, Json args) {
-        const Command* command = find_command(name);
-        if (auto refusal = check_call(command, name, window, args)) return *refusal;
-        return command->body(services, Call{window, args});
-    }
-};
+using Harness = test::HostDoubles;
 
 std::string repeat(std::string_view piece, int n) {
     std::string s;

@@ -56,13 +56,12 @@ protected:
         folder = fs::temp_directory_path() / ("tarvin-downloads-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
         fs::create_directories(folder);
-        desktop.downloads = folder;
+        h.desktop.downloads = folder;
     }
     void TearDown() override { fs::remove_all(folder); }
 
     Result<Json> save(const std::string& name, const std::string& data) {
-        Json args{{"name", name}, {"data", data}};
-        return find_command("save_download")->body(services, Call{"main", args});
+        return h.call("main", "save_download", {{"name", name}, {"data", data}});
     }
     static std::string read(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -70,13 +69,7 @@ protected:
     }
 
     fs::path folder;
-    Config config{.name = "Tarvin", .version = "0.4.0", .identifier = "ai.tarvin.desktop", .link_scheme = "tarvin",
-                  .base_url = "https://tarvin.example", .key_prefixes = {"tk_live_", "tk-live-"}};
-    test::FakeShell shell;
-    test::FakeKeys keys;
-    test::FakeDesktop desktop;
-    AppState state;
-    Services services{config, shell, keys, desktop, state};
+    test::HostDoubles h;
 };
 
 TEST_F(SaveDownload, WritesNewFilesAndNeverReplaces) {
@@ -88,7 +81,7 @@ TEST_F(SaveDownload, WritesNewFilesAndNeverReplaces) {
     ASSERT_TRUE(second.ok());
     EXPECT_EQ(second.value(), (folder / "abc (2).png").string());
     EXPECT_EQ(read(folder / "abc.png"), "Man");
-    EXPECT_EQ(desktop.revealed.size(), 2u);
+    EXPECT_EQ(h.desktop.revealed.size(), 2u);
 }
 
 TEST_F(SaveDownload, BadBase64WritesNothing) {

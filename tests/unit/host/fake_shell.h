@@ -3,6 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/core/app_state.h"
+#include "host/core/command_table.h"
+#include "host/core/config.h"
 #include "host/core/desktop.h"
 #include "host/core/shell.h"
 
@@ -85,6 +88,24 @@ public:
     }
     void relaunch() override {}
     std::string platform_name() const override { return "linux"; }
+};
+
+// Every service a command body reaches, as doubles, and a call that goes through the
+// bridge's checks first.
+struct HostDoubles {
+    Config config{.name = "Tarvin", .version = "0.4.0", .identifier = "ai.tarvin.desktop", .link_scheme = "tarvin",
+                  .base_url = "https://tarvin.example", .key_prefixes = {"tk_live_", "tk-live-"}};
+    FakeShell shell;
+    FakeKeys keys;
+    FakeDesktop desktop;
+    AppState state;
+    Services services{config, shell, keys, desktop, state};
+
+    Result<Json> call(std::string_view window, std::string_view name, Json args) {
+        const Command* command = find_command(name);
+        if (auto refusal = check_call(command, name, window, args)) return *refusal;
+        return command->body(services, Call{window, args});
+    }
 };
 
 }  // namespace tarvin::test
