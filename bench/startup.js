@@ -1,6 +1,7 @@
 // Start-up to the first painted main page, and memory at idle, of the app against a peer:
 // WebKitGTK's own MiniBrowser opening a static page of the same size and typeface, measured
 // the same way in the same run. Run inside a desktop:
+//   cmake --build build-local --target first_paint
 //   scripts/with-desktop.sh -- node bench/startup.js [--runs 5]
 import { spawn, spawnSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, copyFileSync, readFileSync } from 'node:fs';
@@ -42,29 +43,15 @@ function pssMiB(pids) {
   return kib / 1024;
 }
 
-function windowOf(pid) {
-  const out = spawnSync('xdotool', ['search', '--onlyvisible', '--pid', String(pid)], { encoding: 'utf8' }).stdout.trim();
-  return out.split('\n').filter(Boolean).pop();
-}
-
-// Painted: the window's middle is no longer one flat colour.
-function painted(win) {
-  const geo = spawnSync('xdotool', ['getwindowgeometry', '--shell', win], { encoding: 'utf8' }).stdout;
-  const v = Object.fromEntries(geo.trim().split('\n').map((l) => l.split('=')));
-  if (!v.WIDTH || Number(v.WIDTH) < 200) return false;
-  const crop = `${Math.floor(v.WIDTH / 2)}x${Math.floor(v.HEIGHT / 2)}+${Number(v.X) + Math.floor(v.WIDTH / 4)}+${Number(v.Y) + Math.floor(v.HEIGHT / 4)}`;
-  const sd = spawnSync('sh', ['-c', `import -silent -window root miff:- | convert - -crop ${crop} +repage -format '%[fx:standard_deviation]' info:`], { encoding: 'utf8' }).stdout;
-  return Number(sd) > 0.02;
-}
+const FIRST_PAINT = resolve('build-local/bench/first_paint');
 
 async function measure(cmd, args) {
   const t0 = performance.now();
   const child = spawn(cmd, args, { stdio: 'ignore', env: { ...process.env } });
-  let paintMs;
-  for (let deadline = t0 + 20000; performance.now() < deadline; await sleep(15)) {
-    const win = windowOf(child.pid);
-    if (win && painted(win)) { paintMs = performance.now() - t0; break; }
-  }
+  const t1 = performance.now();
+  // The watcher's clock starts when it does: add how much later than the app it started.
+  const watcher = spawnSync(FIRST_PAINT, [String(child.pid), '20000'], { encoding: 'utf8' });
+  const paintMs = watcher.status === 0 ? Number(watcher.stdout) + (t1 - t0) : undefined;
   await sleep(3000);
   const memory = pssMiB(tree(child.pid));
   for (const pid of tree(child.pid).reverse()) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
@@ -83,6 +70,6 @@ for (let i = 0; i < runs; i++) {
 const row = (name, xs) => ({ name, paint: median(xs.map((x) => x.paintMs)), memory: median(xs.map((x) => x.memory)) });
 const a = row('Tarvin (main + runner windows)', ours);
 const b = row('MiniBrowser (static page)', peer);
-console.log(`runs: ${runs} (median; paint detected by polling the screen every ~15 ms plus a capture)`);
+console.log(`runs: ${runs} (median; first paint seen by polling the window every 2 ms)`);
 for (const r of [a, b]) console.log(`${r.name}: first paint ${r.paint.toFixed(0)} ms, memory ${r.memory.toFixed(0)} MiB PSS`);
 console.log(`ratio to MiniBrowser: start-up ${(a.paint / b.paint).toFixed(2)}x, memory ${(a.memory / b.memory).toFixed(2)}x`);
