@@ -8,11 +8,11 @@ import { hostCalls, openWithHost } from '../../support/fake-host.js';
 export const SHOTS = join(OUTPUT, 'media');
 await mkdir(SHOTS, { recursive: true });
 
-// Opens the page signed in and waits until entry has filled the model lists and the checks.
+// Opens the page signed in and waits until entry has ended: the hello chips are built only
+// after the model lists, the computer check and the update check.
 export async function openApp(stack, page, settings = {}, options = {}) {
   await openWithHost(page, `${stack.ui.url}/index.html`, { key: stack.service.key, ...settings }, options);
-  await until(async () => (await page.locator('#img-ratio button').count()) > 0, { what: 'the makers' });
-  await until(async () => (await page.locator('#st-pc-state').textContent()) !== '', { what: 'the computer check' });
+  await until(async () => (await page.locator('#hello-chips .chip').count()) > 0, { what: 'the entry' });
 }
 
 // The page's time stands still from here on and moves only when a test moves it. Its time
