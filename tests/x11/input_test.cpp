@@ -61,6 +61,7 @@ TEST_F(InputTest, AClickPressesTheButtonAndTwoQuickOnesAreADoubleClick) {
     auto s = synth();
     ASSERT_TRUE(s->move(right));
     ASSERT_TRUE(s->click(Button::left, 1));
+    std::this_thread::sleep_for(70ms);  // the pause the action performer keeps between the two clicks
     ASSERT_TRUE(s->click(Button::left, 2));
     window->wait_for([](const json& st) { return st["clicks"] == 3 && st["doubles"] == 1; });
 }
@@ -137,8 +138,7 @@ TEST_P(CombinationTest, CtrlASelectsTheEntry) {
     focus_text();
     ASSERT_TRUE(synth()->type_text("select me"));
     window->wait_for([](const json& s) { return s["entry"] == "select me"; });
-    const auto g = window->state()["geom"]["text"];
-    click({g[0].get<int>() + g[2].get<int>() - 8, g[1].get<int>() + g[3].get<int>() / 2});
+    ASSERT_TRUE(synth()->key_click(Key::of_code(vk::end)));
     window->wait_for([](const json& s) { return s["sel"] == json::array({9, 9}); });
 
     auto keys = parse_keys("ctrl+a");
@@ -165,11 +165,13 @@ TEST_F(InputTest, TheWheelScrollsTheListBothWays) {
     auto s = synth();
     ASSERT_TRUE(s->move(centre("list")));
     ASSERT_TRUE(s->scroll(Axis::vertical, 3));
-    const int down = window->wait_for([](const json& st) { return st["vscroll"] > 0; })["vscroll"];
-    ASSERT_TRUE(s->scroll(Axis::vertical, -1));
-    window->wait_for([&](const json& st) { return st["vscroll"] < down; });
+    window->wait_for([](const json& st) { return st["vscroll"] > 0; });
+    ASSERT_TRUE(s->scroll(Axis::vertical, -15));  // more than enough to reach the top again
+    window->wait_for([](const json& st) { return st["vscroll"] == 0; });
     ASSERT_TRUE(s->scroll(Axis::horizontal, 2));
     window->wait_for([](const json& st) { return st["hscroll"] > 0; });
+    ASSERT_TRUE(s->scroll(Axis::horizontal, -15));
+    window->wait_for([](const json& st) { return st["hscroll"] == 0; });
 }
 
 TEST_F(InputTest, ADragMovesTheHandle) {

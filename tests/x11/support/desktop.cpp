@@ -14,7 +14,8 @@ LayoutScope::~LayoutScope() { EXPECT_EQ(run({"setxkbmap", "-layout", "us"}), 0);
 
 std::unique_ptr<ExtraServer> ExtraServer::start(const std::vector<std::string>& extra) {
     // -displayfd 1: the server picks a free display and writes its number to our pipe.
-    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"};
+    // -noreset: the server would otherwise reset, refusing connections, when its last client leaves.
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "640x480x24"};
     argv.insert(argv.end(), extra.begin(), extra.end());
     auto server = std::make_unique<ExtraServer>();
     server->child_ = Child::start(argv, true);
