@@ -15,9 +15,11 @@ async function freePort() {
 }
 
 export class Driver {
-  static async start() {
+  // `env` is the environment of the driver, and so of the app it starts; `output`, an open file
+  // descriptor, gets what both write.
+  static async start({ env, output = 'ignore' } = {}) {
     const port = await freePort();
-    const process = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' });
+    const process = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', output, output], env });
     const driver = new Driver(port, process);
     await waitFor(() => fetch(`${driver.base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
     return driver;
@@ -79,6 +81,14 @@ export class Driver {
   async text(css) {
     const id = await this.find(css);
     return this.request('GET', `/session/${this.session}/element/${id}/text`);
+  }
+
+  async windowHandles() {
+    return this.request('GET', `/session/${this.session}/window/handles`);
+  }
+
+  async switchTo(handle) {
+    return this.request('POST', `/session/${this.session}/window`, { handle });
   }
 
   async stop() {
