@@ -1,0 +1,99 @@
+// The demo walked by itself on a desktop without a person: sign-in through the browser, a chat,
+// a picture, and a computer task on a window beside the app, with a screenshot of each stage.
+// scripts/run.sh starts it under Xvfb when there is no display.
+//   node scripts/demo.js OUTPUT_FOLDER
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startStandIn } from '../tests/e2e/support/standin.js';
+import { startFixture } from '../tests/e2e/support/fixture.js';
+import { newProfile, openApp, painted, visible } from '../tests/e2e/support/session.js';
+import { agreeToConsent, share, startFromChat, untilCard } from '../tests/e2e/support/task.js';
+import { waitFor } from '../tests/e2e/support/wait.js';
+import { screenSize, screenshot } from '../tests/e2e/support/x11.js';
+
+const OUT = resolve(process.argv[2] ?? 'out/demo');
+const BROWSER = fileURLToPath(new URL('../tests/e2e/support/browser-handler.js', import.meta.url));
+mkdirSync(OUT, { recursive: true });
+
+let stage = 0;
+const shot = (name) => {
+  stage += 1;
+  const file = join(OUT, `${String(stage).padStart(2, '0')}-${name}.png`);
+  screenshot(file);
+  console.log(`  ${file}`);
+};
+const say = (text) => console.log(text);
+
+// The desktop's browser is a headless one that presses "وصل کن" on the connect page.
+function installBrowser(profile) {
+  const apps = join(profile.env.XDG_DATA_HOME, 'applications');
+  mkdirSync(apps, { recursive: true });
+  writeFileSync(join(apps, 'tarvin-demo-browser.desktop'), ['[Desktop Entry]', 'Type=Application',
+    'Name=Demo Browser', 'NoDisplay=true', `Exec="${process.execPath}" "${BROWSER}" %u`,
+    'MimeType=x-scheme-handler/http;', ''].join('\n'));
+  writeFileSync(join(profile.env.XDG_CONFIG_HOME, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/http=tarvin-demo-browser.desktop\n');
+  profile.env.TARVIN_BROWSER_RECORD = join(profile.dir, 'browser.jsonl');
+}
+
+const svc = await startStandIn({ chat_piece_ms: 20, job_queued_ms: 800, job_running_ms: 1500 });
+const fx = await startFixture();
+const profile = newProfile('demo', { config: true });
+installBrowser(profile);
+const app = await openApp({ env: profile.env, log: 'demo' });
+const page = (body, ...args) => app.driver.run(body, ...args);
+
+try {
+  say('sign-in');
+  await waitFor(() => visible(app.driver, '#login-btn'), { what: 'the sign-in page' });
+  shot('sign-in');
+  await app.driver.click('#login-btn');
+  await waitFor(() => visible(app.driver, '#login-code'), { what: 'the confirmation code' });
+  shot('waiting-for-browser');
+  await waitFor(() => visible(app.driver, '#app'), { timeout: 90000, what: 'the app after sign-in' });
+  await painted(app.driver);
+  shot('signed-in');
+
+  say('chat');
+  await page(`const input = document.getElementById('input');
+    input.value = arguments[0]; input.dispatchEvent(new Event('input'));`, 'سلام! تاروین دسکتاپ چه کارهایی می‌کند؟');
+  await app.driver.click('#send');
+  await waitFor(() => page("return document.querySelector('#msgs .msg.assistant') !== null && !document.getElementById('send').classList.contains('busy')"),
+    { timeout: 60000, what: 'the reply' });
+  shot('chat');
+
+  say('picture');
+  await app.driver.click('.tab[data-tab="image"]');
+  await waitFor(() => page("return document.querySelectorAll('#img-ratio button').length > 0"), { what: 'the image maker' });
+  const prompt = await app.driver.find('#img-prompt');
+  await app.driver.request('POST', `/session/${app.driver.session}/element/${prompt}/value`, { text: 'یک فنجان قهوه کنار پنجره' });
+  await app.driver.click('#img-go');
+  await waitFor(() => page("return document.querySelector('#img-out .job .thumb img') !== null"), { timeout: 60000, what: 'the picture' });
+  shot('picture');
+
+  say('computer task');
+  await app.driver.click('.tab[data-tab="chat"]');
+  const screen = screenSize();
+  const entry = fx.centre('text');
+  await svc.control.plan({ steps: [
+    { action: { type: 'click', x: share(entry.x, screen.width), y: share(entry.y, screen.height), target: 'کادر متن' } },
+    { action: { type: 'type', text: 'سلام از تاروین' } },
+    { action: { type: 'key', keys: 'enter' } },
+    { status: 'done', summary: 'در پنجره نوشتم «سلام از تاروین» و Enter را زدم.' },
+  ] });
+  await startFromChat(app, 'در پنجره‌ی کناری بنویس سلام از تاروین');
+  await agreeToConsent(app);
+  await untilCard(app, (c) => c.steps.length > 1, 'the task under way');
+  shot('task-running');
+  await untilCard(app, (c) => c.state === 'done', 'the task done');
+  await fx.until((s) => s.entry === 'سلام از تاروین', 'the text in the window');
+  await painted(app.driver);
+  shot('task-done');
+  say(`screenshots of each stage: ${OUT}`);
+} finally {
+  await app.close();
+  await fx.stop();
+  await svc.stop();
+  profile.remove();
+}

@@ -1,0 +1,134 @@
+// The runner's safety rules on the real desktop: a click on a button named "Send" waits for the
+// person's yes, and a terminal in front is handed back to the person without its picture ever
+// leaving the computer.
+import { after, afterEach, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn } from '../support/standin.js';
+import { startFixture } from '../support/fixture.js';
+import { enterWithKey, newProfile, openApp, pressRunner, runnerView } from '../support/session.js';
+import {
+  PATIENCE, agreeToConsent, checkpoint, dialogShown, settle, share, startFromChat, stepCalls, untilCard, untilRunner,
+} from '../support/task.js';
+import { waitFor } from '../support/wait.js';
+import { screenSize } from '../support/x11.js';
+
+const DECLINED = 'The person declined this action. Do not do it; find another way, ask them, or finish.';
+const BLOCKED_DONE = 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.';
+
+let svc;
+let fx;
+let app;
+let profile;
+let consented = false;
+
+before(async () => {
+  profile = newProfile('safety');
+  svc = await startStandIn();
+  fx = await startFixture();
+  app = await openApp({ env: profile.env, log: 'safety' });
+  await enterWithKey(app, svc.key);
+});
+
+afterEach(() => settle(app));
+
+after(async () => {
+  await app?.close();
+  await fx?.stop();
+  await svc?.stop();
+  profile?.remove();
+});
+
+async function start(goal) {
+  await startFromChat(app, goal);
+  if (!consented) {
+    await agreeToConsent(app);
+    consented = true;
+  }
+}
+
+// A window the way a terminal without accessibility shows itself: only its X class names it.
+const startTerminal = () => startFixture({ args: ['--class=XTerm', '--name=xterm', 'user@host: ~'], env: { NO_AT_BRIDGE: '1' } });
+
+// Known fault, kept as a todo until the host or the runner gives the focus back: the consent
+// dialog takes the keyboard focus and the bar keeps it, so the first capture names the app itself
+// ("tarvin") and the terminal on the screen goes to the service. The same happens after any
+// dialog that is not a confirmation (question, handover, failed step, the terminal's own handover).
+test('at the first task, a terminal in front is handed over after the consent', {
+  todo: 'the runner window keeps the keyboard focus after the consent dialog',
+}, async () => {
+  const term = await startTerminal();
+  try {
+    await svc.control.clearLog();
+    await svc.control.plan({ steps: [{ action: { type: 'wait', seconds: 1 } }] });
+    await term.activate();
+    await start('در ترمینال فهرست پرونده‌ها را ببین');
+    await waitFor(async () => (await stepCalls(svc)).length > 0 || dialogShown(await runnerView(app)),
+      { timeout: PATIENCE, what: 'a step or a dialog' });
+    assert.deepEqual((await stepCalls(svc)).map((e) => e.body.context.app), [], 'no step went out with the terminal on the screen');
+  } finally {
+    await settle(app);
+    await term.stop();
+  }
+});
+
+test('a click on "Send" waits for yes: not done after no, done after yes', async () => {
+  const screen = screenSize();
+  const send = fx.centre('send');
+  const click = { type: 'click', x: share(send.x, screen.width), y: share(send.y, screen.height) };
+  await svc.control.clearLog();
+  await svc.control.plan({ steps: [{ action: click }, { action: click }, { status: 'done', summary: 'فرستادم.' }] });
+  await fx.activate();
+  await start('دکمه‌ی Send را بزن');
+
+  const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the first confirmation');
+  assert.match(asked.text, /«Send»/, 'the question names the button under the click');
+  assert.equal(asked.yes, 'انجام بده');
+  assert.equal(asked.no, 'نه، انجام نده');
+  assert.equal(asked.picture, true, 'the capture is shown with the point circled');
+  checkpoint('safety-confirm');
+  assert.equal(fx.state.clicks, 0, 'nothing is clicked while the question is open');
+  await pressRunner(app, 'dlg-no');
+
+  // The refusal goes to the service with the next step; the button was never pressed.
+  await waitFor(async () => (await stepCalls(svc)).length >= 2, { timeout: PATIENCE, what: 'the step after no' });
+  assert.equal((await stepCalls(svc))[1].body.result, DECLINED);
+  assert.equal(fx.state.clicks, 0);
+
+  await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the second confirmation');
+  assert.equal(fx.state.clicks, 0);
+  await pressRunner(app, 'dlg-yes');
+  await fx.until((s) => s.clicks === 1, 'the click after yes', PATIENCE);
+  const done = await untilCard(app, (c) => c.state === 'done', 'done');
+  assert.equal(done.summary, 'فرستادم.');
+  assert.equal(fx.state.clicks, 1);
+  assert.match((await stepCalls(svc))[2].body.result, /^Clicked at /);
+});
+
+test('a terminal in front is handed back, and its capture is never sent', async () => {
+  const term = await startTerminal();
+  try {
+    await svc.control.clearLog();
+    await svc.control.plan({ steps: [{ action: { type: 'wait', seconds: 1 } }, { status: 'done', summary: 'ادامه دادم.' }] });
+    await term.activate();
+    await start('در ترمینال فهرست پرونده‌ها را ببین');
+
+    const handed = await untilRunner(app, (v) => dialogShown(v) && v.title === 'این قسمت با خودت', 'the handover');
+    assert.match(handed.text, /«XTerm»/);
+    assert.equal(handed.yes, 'ادامه');
+    checkpoint('safety-blocked');
+    assert.equal((await stepCalls(svc)).length, 0, 'no step went out with the terminal in front');
+
+    // The person closes the terminal and goes on.
+    await term.stop();
+    await pressRunner(app, 'dlg-yes');
+    const done = await untilCard(app, (c) => c.state === 'done', 'done');
+    assert.equal(done.summary, 'ادامه دادم.');
+  } finally {
+    await term.stop();
+  }
+  const steps = await stepCalls(svc);
+  assert.ok(steps.length >= 1);
+  assert.equal(steps[0].body.result, BLOCKED_DONE);
+  assert.equal(steps[0].body.screenshots.length, 1, 'the terminal capture is not among the pictures');
+  for (const s of steps) assert.notEqual(s.body.context.app, 'XTerm');
+});

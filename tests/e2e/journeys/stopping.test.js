@@ -1,0 +1,108 @@
+// Stopping and pausing a task with real input: Esc pressed twice on the keyboard, the pointer
+// moved by the person, and the stop button of the task card in the chat.
+import { after, afterEach, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { startStandIn } from '../support/standin.js';
+import { startFixture } from '../support/fixture.js';
+import { enterWithKey, newProfile, openApp, pressRunner } from '../support/session.js';
+import { PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, untilCard, untilRunner } from '../support/task.js';
+import { waitFor } from '../support/wait.js';
+import { run } from '../support/x11.js';
+
+const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان دادی.';
+const STOPPING = 'دارم متوقف میکنم…';
+const AFTER_PAUSE = 'The person touched the mouse or keyboard for a moment. Look at the screen again before acting.';
+// The service thinks this long over the step during which the person acts.
+const THINK_MS = 3000;
+
+let svc;
+let fx;
+let app;
+let profile;
+let consented = false;
+
+before(async () => {
+  profile = newProfile('stop');
+  svc = await startStandIn();
+  fx = await startFixture();
+  app = await openApp({ env: profile.env, log: 'stopping' });
+  await enterWithKey(app, svc.key);
+});
+
+afterEach(() => settle(app));
+
+after(async () => {
+  await app?.close();
+  await fx?.stop();
+  await svc?.stop();
+  profile?.remove();
+});
+
+// The watcher ignores the keyboard for 300 ms after it is armed, which is just before the
+// first capture; a person's keys that early would not count.
+const ARMING_QUIET_MS = 300;
+
+// Starts a task whose first answer (typing into the fixture) comes only after THINK_MS, and
+// waits until that step call is under way and the watcher listens.
+async function startThinking(goal, rest = []) {
+  fx.send('reset');
+  await svc.control.clearLog();
+  await svc.control.plan({ steps: [{ action: { type: 'type', text: 'نباید نوشته شود' }, delay_ms: THINK_MS }, ...rest] });
+  await fx.activate();
+  await startFromChat(app, goal);
+  if (!consented) {
+    await agreeToConsent(app);
+    consented = true;
+  }
+  const [first] = await waitFor(async () => { const c = await stepCalls(svc); return c.length === 1 && c; },
+    { timeout: PATIENCE, what: 'the first step call' });
+  await waitFor(() => Date.now() > first.time + ARMING_QUIET_MS, { what: 'the watcher to listen' });
+}
+
+const stopReason = async () => (await svc.control.tasks()).at(-1).stop_reason;
+
+test('Esc pressed twice stops the task with "hotkey"; the pending action is dropped', async () => {
+  await startThinking('با Esc متوقفش می‌کنم');
+  // Two presses as a hand makes them: each key held for a moment.
+  run('xdotool', ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15',
+    'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape']);
+  await untilRunner(app, (v) => v.bar === STOPPING, 'the stopping text');
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.label, 'متوقف شد');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.equal(await stopReason(), 'hotkey');
+  assert.equal(fx.state.entry, '', 'the answer that came after the stop was not acted on');
+});
+
+test('moving the pointer pauses the task; it goes on after "ادامه" without the dropped action', async () => {
+  await startThinking('با موس مکثش می‌کنم', [{ status: 'done', summary: 'بعد از مکث تمام شد.' }]);
+  run('xdotool', ['mousemove', '--sync', '300', '700', 'mousemove', '--sync', '340', '720']);
+  const paused = await untilRunner(app, (v) => v.paused && v.bar === PAUSED, 'the pause');
+  assert.ok(paused.buttons['bar-resume'], 'the bar offers to go on');
+  checkpoint('stopping-paused');
+  // The answer of the step under way arrives while paused and is dropped.
+  await waitFor(async () => (await stepCalls(svc))[0].status === 200, { what: 'the first step answered' });
+  assert.equal((await stepCalls(svc)).length, 1, 'nothing more is asked while paused');
+  assert.equal(fx.state.entry, '');
+
+  await pressRunner(app, 'bar-resume');
+  const end = await untilCard(app, (c) => c.state === 'done', 'done');
+  assert.equal(end.summary, 'بعد از مکث تمام شد.');
+  const steps = await stepCalls(svc);
+  assert.equal(steps.length, 2);
+  assert.equal(steps[1].body.result, AFTER_PAUSE);
+  assert.equal(fx.state.entry, '', 'the action answered during the pause was never done');
+});
+
+test('the stop button of the task card ends the task', async () => {
+  await startThinking('با دکمه‌ی توقف تمامش می‌کنم');
+  // The person brings the app back from the task bar and presses the card's stop.
+  run('xdotool', ['windowactivate', '--sync', app.mainId]);
+  await app.driver.click('#msgs .task [data-stop]');
+  await untilRunner(app, (v) => v.bar === STOPPING, 'the stopping text');
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.summary, 'متوقفش کردی.');
+  assert.equal(end.stop, false, 'the ended card has no stop button');
+  assert.equal(await stopReason(), 'user');
+  assert.equal(fx.state.entry, '');
+});

@@ -1,0 +1,132 @@
+// One run of the app under WebKitWebDriver, ended by its own process ids. The session drives the
+// main page. The runner's view is made related to the main view, so it is under the same
+// automation: the session reads the runner page too, and the tests press its buttons the way a
+// person does, with the pointer.
+import { spawnSync } from 'node:child_process';
+import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { APP } from './app.js';
+import { alive } from './procs.js';
+import { Driver } from './webdriver.js';
+import { waitFor } from './wait.js';
+import { run, windowInfo, windowsWithRole } from './x11.js';
+
+// The app is started by the driver, so it is the driver's child running the binary.
+function childApp(parent) {
+  const out = spawnSync('pgrep', ['-P', String(parent)], { encoding: 'utf8' }).stdout.trim();
+  for (const pid of out ? out.split('\n').map(Number) : []) {
+    const cmd = spawnSync('ps', ['-o', 'args=', '-p', String(pid)], { encoding: 'utf8' }).stdout.trim();
+    if (cmd.startsWith(APP)) return pid;
+  }
+  return null;
+}
+
+// A profile of the app's own in a new folder: local storage under `data` (XDG_DATA_HOME), and
+// settings such as the URL handlers under `config` (XDG_CONFIG_HOME) when asked. The Secret
+// Service is the desktop's, shared by every run.
+export function newProfile(name, { config = false } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), `tarvin-e2e-${name}-`));
+  const env = { ...process.env, XDG_DATA_HOME: join(dir, 'data') };
+  mkdirSync(env.XDG_DATA_HOME);
+  if (config) {
+    env.XDG_CONFIG_HOME = join(dir, 'config');
+    mkdirSync(env.XDG_CONFIG_HOME);
+  }
+  return { dir, env, remove: () => rmSync(dir, { recursive: true, force: true }) };
+}
+
+export const LOGS = resolve('test-output/e2e/logs');
+
+// `log` names the file under test-output/e2e/logs that keeps what the app writes.
+export async function openApp({ env = process.env, args = [], log = 'app' } = {}) {
+  mkdirSync(LOGS, { recursive: true });
+  const output = openSync(join(LOGS, `${log}.log`), 'a');
+  const driver = await Driver.start({ env, output });
+  closeSync(output);
+  await driver.open(APP, args);
+  const pid = await waitFor(() => childApp(driver.process.pid), { what: 'the app process' });
+  const mainId = await waitFor(() => windowsWithRole('main')[0], { what: 'the main window' });
+  const agentId = await waitFor(() => windowsWithRole('agent')[0], { what: 'the runner window' });
+  const mainHandle = await driver.request('GET', `/session/${driver.session}/window`);
+  // Before any task the runner's is the only other view (the frame pieces come with a task).
+  const runnerHandle = await waitFor(async () => (await driver.windowHandles()).find((h) => h !== mainHandle),
+    { what: 'the runner page' });
+  const app = {
+    driver,
+    pid,
+    mainId,
+    agentId,
+    // Runs `body` in the runner page, then comes back to the main page.
+    async inRunner(body, ...args) {
+      await driver.switchTo(runnerHandle);
+      try {
+        return await driver.run(body, ...args);
+      } finally {
+        await driver.switchTo(mainHandle);
+      }
+    },
+    async close() {
+      await driver.stop();
+      if (alive(pid)) process.kill(pid, 'SIGTERM');
+      await waitFor(() => !alive(pid), { what: `the app (pid ${pid}) to end` });
+      // A new copy must not find this one still holding its name (it would hand over and end).
+      await waitFor(() => windowsWithRole('main').length === 0, { what: 'the main window to go' });
+    },
+  };
+  return app;
+}
+
+// Reads the main page.
+export const visible = (driver, css) => driver.run(`const el = document.querySelector(arguments[0]);
+  return Boolean(el && el.getClientRects().length > 0);`, css);
+
+export const textOf = (driver, css) => driver.run(`const el = document.querySelector(arguments[0]);
+  return el ? el.textContent : null;`, css);
+
+// Stores the key in the Secret Service through the app and enters with it, as after a sign-in.
+export async function enterWithKey(app, key) {
+  const stored = await app.driver.invoke('key_set', { key });
+  if (stored.error) throw new Error(`key_set: ${stored.error}`);
+  await app.driver.request('POST', `/session/${app.driver.session}/refresh`, {});
+  await waitFor(() => app.driver.run("return document.querySelectorAll('#chat-model option').length > 0"),
+    { what: 'the app to enter' });
+}
+
+// What the runner window shows: its face, the bar's words, and the open dialog with the screen
+// positions of its buttons.
+export async function runnerView(app) {
+  const page = await app.inRunner(`
+    const $ = (id) => document.getElementById(id);
+    const shown = (el) => el.getClientRects().length > 0;
+    const rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; };
+    const buttons = {};
+    for (const id of ['bar-stop', 'bar-resume', 'dlg-yes', 'dlg-no']) if (shown($(id))) buttons[id] = rect($(id));
+    return {
+      mode: document.body.dataset.mode,
+      bar: $('bar-text').textContent,
+      paused: document.body.classList.contains('paused'),
+      title: $('dlg-title').textContent,
+      text: $('dlg-text').hidden ? '' : $('dlg-text').textContent,
+      yes: $('dlg-yes').textContent,
+      no: $('dlg-no').textContent,
+      picture: !$('dlg-canvas').hidden,
+      buttons,
+    };`);
+  const win = windowInfo(app.agentId);
+  return { ...page, window: win };
+}
+
+// Presses one of the runner's buttons with the pointer, as a person does: points at it, and
+// clicks a moment later (the activity watcher has seen the pointer arrive by then).
+export async function pressRunner(app, id) {
+  const view = await runnerView(app);
+  const at = view.buttons[id];
+  if (!at) throw new Error(`the runner shows no ${id}: ${JSON.stringify(view)}`);
+  run('xdotool', ['mousemove', '--sync', String(Math.round(view.window.x + at.x)), String(Math.round(view.window.y + at.y)),
+    'sleep', '0.3', 'click', '1']);
+}
+
+// Waits until the main page has drawn a fresh frame (after the window was mapped again).
+export const painted = (driver) =>
+  driver.run('await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return true;');
