@@ -46,6 +46,10 @@ public:
     virtual Result<void> ignore_mouse(std::string_view label) = 0;
     virtual Result<void> close(std::string_view label) = 0;
 
+    // When one of the app's windows holds the keyboard focus, hands it to the topmost window of
+    // another application, so that the person's work keeps it while a task runs.
+    virtual Result<void> yield_focus() = 0;
+
     // Outer frames of the app's windows that are visible now, for masking captures.
     virtual std::vector<WindowFrame> visible_window_frames() = 0;
 

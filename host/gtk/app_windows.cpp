@@ -1,7 +1,12 @@
 #include "host/gtk/app_windows.h"
 
+#include <unistd.h>
+
 #include <cmath>
 
+#include <gdk/gdkx.h>
+
+#include "host/gtk/focus_handoff.h"
 #include "host/gtk/ui_thread.h"
 
 namespace tarvin::gtk {
@@ -210,6 +215,15 @@ Result<void> AppWindows::ignore_mouse(std::string_view label) {
 Result<void> AppWindows::close(std::string_view label) {
     return on_ui([&]() -> Result<void> {
         if (windows_.erase(std::string(label)) == 0) return no_window(label);
+        return {};
+    });
+}
+
+Result<void> AppWindows::yield_focus() {
+    return on_ui([]() -> Result<void> {
+        GdkDisplay* display = gdk_display_get_default();
+        if (display && GDK_IS_X11_DISPLAY(display))
+            hand_focus_away(gdk_x11_display_get_xdisplay(display), static_cast<long>(getpid()));
         return {};
     });
 }

@@ -36,6 +36,7 @@ public:
     Result<void> create_frame(std::string_view label, const Rect& rect) override;
     Result<void> ignore_mouse(std::string_view label) override;
     Result<void> close(std::string_view label) override;
+    Result<void> yield_focus() override;
     std::vector<WindowFrame> visible_window_frames() override;
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override;
     // An event with no payload to every page, without waiting for the UI thread.

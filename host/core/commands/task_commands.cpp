@@ -41,6 +41,7 @@ Result<Json> report(Services& s, const Call& call) {
         // Window faults never fail the report: the event matters more.
         if (type == "started") {
             (void)s.shell.minimize("main");
+            (void)s.shell.yield_focus();
         } else if (type == "done" || type == "error") {
             (void)s.shell.unminimize("main");
             (void)s.shell.show("main");

@@ -22,7 +22,11 @@ Result<Json> set_mode(Services& s, const Call& call) {
     Shell& shell = s.shell;
     const std::string_view window = call.window;
     const auto& mode = call.args.at("mode").get_ref<const std::string&>();
-    if (mode == "hidden") return done_or(shell.hide(window));
+    if (mode == "hidden") {
+        auto hidden = shell.hide(window);
+        (void)shell.yield_focus();
+        return done_or(std::move(hidden));
+    }
 
     auto monitor = shell.primary_monitor(window);
     if (!monitor) return fail(monitor.error());
@@ -41,10 +45,12 @@ Result<Json> set_mode(Services& s, const Call& call) {
     }
 
     if (auto r = place(shell, window, bar_rect(display)); !r) return r;
-    // The bar never takes the focus from the application the task works in.
+    // The bar never takes the focus from the application the task works in, and a dialog
+    // that held it before gives it back.
     if (auto visible = shell.is_visible(window); visible && !visible.value()) {
         if (auto r = shell.show(window); !r) return fail(r.error());
     }
+    (void)shell.yield_focus();
     return done_or(shell.set_always_on_top(window, true));
 }
 

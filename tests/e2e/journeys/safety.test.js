@@ -49,13 +49,9 @@ async function start(goal) {
 // A window the way a terminal without accessibility shows itself: only its X class names it.
 const startTerminal = () => startFixture({ args: ['--class=XTerm', '--name=xterm', 'user@host: ~'], env: { NO_AT_BRIDGE: '1' } });
 
-// Known fault, kept as a todo until the host or the runner gives the focus back: the consent
-// dialog takes the keyboard focus and the bar keeps it, so the first capture names the app itself
-// ("tarvin") and the terminal on the screen goes to the service. The same happens after any
-// dialog that is not a confirmation (question, handover, failed step, the terminal's own handover).
-test('at the first task, a terminal in front is handed over after the consent', {
-  todo: 'the runner window keeps the keyboard focus after the consent dialog',
-}, async () => {
+// The consent dialog takes the keyboard focus; the bar gives it back to the person's window, so
+// the first capture names the terminal and hands it over instead of sending it.
+test('at the first task, a terminal in front is handed over after the consent', async () => {
   const term = await startTerminal();
   try {
     await svc.control.clearLog();

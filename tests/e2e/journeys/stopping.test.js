@@ -13,7 +13,7 @@ const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان د
 const STOPPING = 'دارم متوقف میکنم…';
 const AFTER_PAUSE = 'The person touched the mouse or keyboard for a moment. Look at the screen again before acting.';
 // The service thinks this long over the step during which the person acts.
-const THINK_MS = 3000;
+const THINK_MS = 5000;
 
 let svc;
 let fx;
@@ -60,6 +60,8 @@ async function startThinking(goal, rest = []) {
 }
 
 const stopReason = async () => (await svc.control.tasks()).at(-1).stop_reason;
+// The runner reports an action just before it has it performed.
+const typed = (card) => card.steps.some((line) => line.startsWith('تایپ'));
 
 test('Esc pressed twice stops the task with "hotkey"; the pending action is dropped', async () => {
   await startThinking('با Esc متوقفش می‌کنم');
@@ -71,7 +73,8 @@ test('Esc pressed twice stops the task with "hotkey"; the pending action is drop
   assert.equal(end.label, 'متوقف شد');
   assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
   assert.equal(await stopReason(), 'hotkey');
-  assert.equal(fx.state.entry, '', 'the answer that came after the stop was not acted on');
+  assert.equal(typed(end), false, 'the answer that came after the stop was not acted on');
+  assert.equal(fx.state.entry, '');
 });
 
 test('moving the pointer pauses the task; it goes on after "ادامه" without the dropped action', async () => {
@@ -91,7 +94,8 @@ test('moving the pointer pauses the task; it goes on after "ادامه" without 
   const steps = await stepCalls(svc);
   assert.equal(steps.length, 2);
   assert.equal(steps[1].body.result, AFTER_PAUSE);
-  assert.equal(fx.state.entry, '', 'the action answered during the pause was never done');
+  assert.equal(typed(end), false, 'the action answered during the pause was never done');
+  assert.equal(fx.state.entry, '');
 });
 
 test('the stop button of the task card ends the task', async () => {
@@ -104,5 +108,6 @@ test('the stop button of the task card ends the task', async () => {
   assert.equal(end.summary, 'متوقفش کردی.');
   assert.equal(end.stop, false, 'the ended card has no stop button');
   assert.equal(await stopReason(), 'user');
+  assert.equal(typed(end), false);
   assert.equal(fx.state.entry, '');
 });

@@ -63,7 +63,7 @@ TEST(Report, MovesTheMainWindowBeforeTheEventByType) {
         Json detail;
         std::vector<std::string> ops;
     } cases[] = {
-        {{{"type", "started"}}, {"minimize main", "emit main agent"}},
+        {{{"type", "started"}}, {"minimize main", "yield_focus", "emit main agent"}},
         {{{"type", "done"}}, {"unminimize main", "show main", "focus main", "emit main agent"}},
         {{{"type", "error"}, {"text", "x"}}, {"unminimize main", "show main", "focus main", "emit main agent"}},
         {{{"type", "status"}, {"text", "typing"}}, {"emit main agent"}},
@@ -88,11 +88,11 @@ TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
         int display_h;
         std::vector<std::string> ops;
     } cases[] = {
-        {"bar", 900, {"size agent 520x60", "move agent 460,12", "show agent", "on_top agent 1"}},
-        {"BAR", 900, {"size agent 520x60", "move agent 460,12", "show agent", "on_top agent 1"}},
+        {"bar", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
+        {"BAR", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
         {"dialog", 900, {"size agent 540x660", "move agent 450,12", "show agent", "focus agent", "on_top agent 1"}},
         {"dialog", 700, {"size agent 540x640", "move agent 450,12", "show agent", "focus agent", "on_top agent 1"}},
-        {"hidden", 900, {"hide agent"}},
+        {"hidden", 900, {"hide agent", "yield_focus"}},
     };
     for (const auto& c : cases) {
         Harness h;
@@ -107,7 +107,8 @@ TEST(SetMode, BarAlreadyVisibleIsNotShownAgainAndScaledDisplaysUsePoints) {
     h.shell.visible["agent"] = true;
     h.shell.primary = Monitor{0, 0, 2880, 1800, 2.0};
     ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
-    EXPECT_EQ(h.shell.ops, (std::vector<std::string>{"size agent 520x60", "move agent 460,12", "on_top agent 1"}));
+    EXPECT_EQ(h.shell.ops,
+              (std::vector<std::string>{"size agent 520x60", "move agent 460,12", "yield_focus", "on_top agent 1"}));
 }
 
 TEST(SetMode, FallsBackToTheWindowsDisplayThenFails) {

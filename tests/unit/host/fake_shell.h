@@ -47,6 +47,10 @@ public:
         visible.erase(std::string(l));
         return op("close", l);
     }
+    Result<void> yield_focus() override {
+        ops.push_back("yield_focus");
+        return {};
+    }
     std::vector<WindowFrame> visible_window_frames() override { return {}; }
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
         ops.push_back("emit " + std::string(target) + " " + std::string(event));
