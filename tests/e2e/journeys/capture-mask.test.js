@@ -3,10 +3,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import sharp from 'sharp';
-import { startStandIn } from '../support/standin.js';
-import { startFixture } from '../support/fixture.js';
-import { enterWithKey, newProfile, openApp } from '../support/session.js';
 import { agreeToConsent, checkpoint, startFromChat, stepCalls, untilCard } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { screenSize } from '../support/x11.js';
 
@@ -18,19 +16,10 @@ let app;
 let profile;
 
 before(async () => {
-  svc = await startStandIn();
-  fx = await startFixture();
-  profile = newProfile('mask');
-  app = await openApp({ env: profile.env, log: 'capture-mask' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, fx, app } = await openStage('capture-mask', { fixture: true }));
 });
 
-after(async () => {
-  await app?.close();
-  await fx?.stop();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, fx, app }));
 
 // The picture's pixel at a point of the screen, given how much the capture was scaled.
 async function pixelAt(picture, screen, x, y) {

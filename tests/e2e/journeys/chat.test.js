@@ -2,9 +2,9 @@
 // half-way, and both are still there after the app restarts.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn } from '../support/standin.js';
-import { enterWithKey, newProfile, openApp, painted } from '../support/session.js';
+import { openApp, painted } from '../support/session.js';
 import { checkpoint } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 
 const FIRST = 'سلام! برنامه‌ی امروزم را در چند خط بنویس';
@@ -16,17 +16,10 @@ let app;
 let profile;
 
 before(async () => {
-  profile = newProfile('chat');
-  svc = await startStandIn({ chat_piece_ms: 40 });
-  app = await openApp({ env: profile.env, log: 'chat' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, app } = await openStage('chat', { service: { chat_piece_ms: 40 } }));
 });
 
-after(async () => {
-  await app?.close();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, app }));
 
 const lastReply = () => app.driver.run(`const all = document.querySelectorAll('#msgs .msg.assistant .msg-text');
   const el = all[all.length - 1];

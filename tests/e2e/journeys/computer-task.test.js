@@ -3,10 +3,9 @@
 // main window follow the task from its start to its end.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn } from '../support/standin.js';
-import { startFixture } from '../support/fixture.js';
-import { enterWithKey, newProfile, openApp, painted } from '../support/session.js';
+import { painted } from '../support/session.js';
 import { PATIENCE, agreeToConsent, checkpoint, share, startFromChat, stepCalls, taskWindows, untilCard } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { activeWindow, run, screenSize } from '../support/x11.js';
 
@@ -20,19 +19,10 @@ let app;
 let profile;
 
 before(async () => {
-  profile = newProfile('task');
-  svc = await startStandIn();
-  fx = await startFixture();
-  app = await openApp({ env: profile.env, log: 'computer-task' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, fx, app } = await openStage('computer-task', { fixture: true }));
 });
 
-after(async () => {
-  await app?.close();
-  await fx?.stop();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, fx, app }));
 
 test('a plan clicks the entry, types Persian text and presses Enter in a real window', async () => {
   const screen = screenSize();

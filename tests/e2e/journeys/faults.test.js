@@ -2,9 +2,9 @@
 // 401 in the chat, and no service at all when the app starts.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn } from '../support/standin.js';
-import { enterWithKey, newProfile, openApp, painted, pressRunner, textOf, visible } from '../support/session.js';
+import { openApp, painted, pressRunner, textOf, visible } from '../support/session.js';
 import { agreeToConsent, checkpoint, dialogShown, startFromChat, stepCalls, untilCard, untilRunner } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
 
@@ -15,17 +15,10 @@ let app;
 let profile;
 
 before(async () => {
-  profile = newProfile('faults');
-  svc = await startStandIn();
-  app = await openApp({ env: profile.env, log: 'faults' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, app } = await openStage('faults'));
 });
 
-after(async () => {
-  await app?.close();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, app }));
 
 test('the service stops answering during a task; "دوباره امتحان کن" goes on once it is back', async () => {
   await svc.control.plan({ steps: [{ action: { type: 'wait', seconds: 0.5 } }, { status: 'done', summary: 'بعد از قطعی تمام شد.' }] });

@@ -3,12 +3,12 @@
 // leaving the computer.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn } from '../support/standin.js';
 import { startFixture } from '../support/fixture.js';
-import { enterWithKey, newProfile, openApp, pressRunner, runnerView } from '../support/session.js';
+import { pressRunner, runnerView } from '../support/session.js';
 import {
   PATIENCE, agreeToConsent, checkpoint, dialogShown, settle, share, startFromChat, stepCalls, untilCard, untilRunner,
 } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { screenSize } from '../support/x11.js';
 
@@ -22,21 +22,12 @@ let profile;
 let consented = false;
 
 before(async () => {
-  profile = newProfile('safety');
-  svc = await startStandIn();
-  fx = await startFixture();
-  app = await openApp({ env: profile.env, log: 'safety' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, fx, app } = await openStage('safety', { fixture: true }));
 });
 
 afterEach(() => settle(app));
 
-after(async () => {
-  await app?.close();
-  await fx?.stop();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, fx, app }));
 
 async function start(goal) {
   await startFromChat(app, goal);

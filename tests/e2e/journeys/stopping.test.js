@@ -2,10 +2,9 @@
 // moved by the person, and the stop button of the task card in the chat.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStandIn } from '../support/standin.js';
-import { startFixture } from '../support/fixture.js';
-import { enterWithKey, newProfile, openApp, pressRunner } from '../support/session.js';
+import { pressRunner } from '../support/session.js';
 import { PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, untilCard, untilRunner } from '../support/task.js';
+import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
 
@@ -22,21 +21,12 @@ let profile;
 let consented = false;
 
 before(async () => {
-  profile = newProfile('stop');
-  svc = await startStandIn();
-  fx = await startFixture();
-  app = await openApp({ env: profile.env, log: 'stopping' });
-  await enterWithKey(app, svc.key);
+  ({ profile, svc, fx, app } = await openStage('stopping', { fixture: true }));
 });
 
 afterEach(() => settle(app));
 
-after(async () => {
-  await app?.close();
-  await fx?.stop();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage({ profile, svc, fx, app }));
 
 // The watcher ignores the keyboard for 300 ms after it is armed, which is just before the
 // first capture; a person's keys that early would not count.
