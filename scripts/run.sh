@@ -27,6 +27,14 @@ trap cleanup EXIT INT TERM
 node devservice/main.js --port "$TARVIN_LOCAL_PORT" &
 pids+=($!)
 for _ in $(seq 100); do curl -fs "http://127.0.0.1:$TARVIN_LOCAL_PORT/api/v1/desktop/version" >/dev/null && break; sleep 0.1; done
-build-local/tests/x11/x11_fixture >/dev/null &
+# The test window ends when its input does: hold a pipe open for it while the app runs.
+fifo=$(mktemp -u /tmp/tarvin-window.XXXXXX)
+mkfifo "$fifo"
+exec 3<>"$fifo"
+rm -f "$fifo"
+build-local/tests/x11/x11_fixture "Tarvin test window" <&3 >/dev/null &
 pids+=($!)
-./build-local/tarvin
+# In the background, so that a signal to this script reaches the cleanup at once.
+./build-local/tarvin &
+pids+=($!)
+wait "$!"
