@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "control/utf8.h"
+#include "host/core/unicode_text.h"
 
 namespace tarvin::control {
 

@@ -2,9 +2,9 @@
 // a picture, and a computer task on a window beside the app, with a screenshot of each stage.
 // scripts/run.sh starts it under Xvfb when there is no display.
 //   node scripts/demo.js OUTPUT_FOLDER
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { installTestBrowser } from '../tests/e2e/support/browser.js';
 import { startStandIn } from '../tests/e2e/support/standin.js';
 import { startFixture } from '../tests/e2e/support/fixture.js';
 import { newProfile, openApp, painted, visible } from '../tests/e2e/support/session.js';
@@ -13,7 +13,6 @@ import { waitFor } from '../tests/e2e/support/wait.js';
 import { screenSize, screenshot } from '../tests/e2e/support/x11.js';
 
 const OUT = resolve(process.argv[2] ?? 'out/demo');
-const BROWSER = fileURLToPath(new URL('../tests/e2e/support/browser-handler.js', import.meta.url));
 mkdirSync(OUT, { recursive: true });
 
 let stage = 0;
@@ -25,22 +24,10 @@ const shot = (name) => {
 };
 const say = (text) => console.log(text);
 
-// The desktop's browser is a headless one that presses "وصل کن" on the connect page.
-function installBrowser(profile) {
-  const apps = join(profile.env.XDG_DATA_HOME, 'applications');
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(join(apps, 'tarvin-demo-browser.desktop'), ['[Desktop Entry]', 'Type=Application',
-    'Name=Demo Browser', 'NoDisplay=true', `Exec="${process.execPath}" "${BROWSER}" %u`,
-    'MimeType=x-scheme-handler/http;', ''].join('\n'));
-  writeFileSync(join(profile.env.XDG_CONFIG_HOME, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/http=tarvin-demo-browser.desktop\n');
-  profile.env.TARVIN_BROWSER_RECORD = join(profile.dir, 'browser.jsonl');
-}
-
 const svc = await startStandIn({ chat_piece_ms: 20, job_queued_ms: 800, job_running_ms: 1500 });
 const fx = await startFixture();
 const profile = newProfile('demo', { config: true });
-installBrowser(profile);
+installTestBrowser(profile);
 const app = await openApp({ env: profile.env, log: 'demo' });
 const page = (body, ...args) => app.driver.run(body, ...args);
 

@@ -81,11 +81,27 @@ std::u32string trim_white_space(std::u32string_view text) {
     return std::u32string(text.substr(begin, end - begin));
 }
 
+namespace {
+bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+}  // namespace
+
+std::size_t count_scalars(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8) n += continuation(c) ? 0 : 1;
+    return n;
+}
+
+std::optional<char32_t> single_scalar(std::string_view utf8) {
+    const auto decoded = decode_utf8(utf8);
+    if (!decoded || decoded->size() != 1) return std::nullopt;
+    return decoded->front();
+}
+
 std::string utf8_prefix(std::string_view text, std::size_t count) {
     std::size_t i = 0;
     for (std::size_t seen = 0; i < text.size() && seen < count; ++seen) {
         ++i;
-        while (i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) ++i;
+        while (i < text.size() && continuation(text[i])) ++i;
     }
     return std::string(text.substr(0, i));
 }

@@ -13,6 +13,12 @@ std::string encode_utf8(std::u32string_view text);
 // Removes Unicode white space (the White_Space property) from both ends.
 std::u32string trim_white_space(std::u32string_view text);
 
+// The number of scalar values of a valid UTF-8 text.
+std::size_t count_scalars(std::string_view utf8);
+
+// The text's only scalar value; nothing when it holds none, more than one, or is not UTF-8.
+std::optional<char32_t> single_scalar(std::string_view utf8);
+
 // The first `count` scalar values of a UTF-8 text.
 std::string utf8_prefix(std::string_view text, std::size_t count);
 

@@ -4,9 +4,8 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { existsSync, readFileSync } from 'node:fs';
+import { installTestBrowser } from '../support/browser.js';
 import { startStandIn } from '../support/standin.js';
 import { alive } from '../support/procs.js';
 import { newProfile, openApp, painted, textOf, visible } from '../support/session.js';
@@ -14,30 +13,11 @@ import { checkpoint } from '../support/task.js';
 import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
 
-const HANDLER = fileURLToPath(new URL('../support/browser-handler.js', import.meta.url));
-
 let svc;
 let app;
 let profile;
 let env;
 let record;
-
-// Makes the test browser the default handler of http links in this profile, as a person's
-// browser registers itself.
-function installBrowser() {
-  const apps = join(env.XDG_DATA_HOME, 'applications');
-  mkdirSync(apps, { recursive: true });
-  writeFileSync(join(apps, 'tarvin-test-browser.desktop'), [
-    '[Desktop Entry]', 'Type=Application', 'Name=Test Browser', 'NoDisplay=true',
-    `Exec="${process.execPath}" "${HANDLER}" %u`, 'MimeType=x-scheme-handler/http;x-scheme-handler/https;', '',
-  ].join('\n'));
-  writeFileSync(join(env.XDG_CONFIG_HOME, 'mimeapps.list'), [
-    '[Default Applications]', 'x-scheme-handler/http=tarvin-test-browser.desktop',
-    'x-scheme-handler/https=tarvin-test-browser.desktop', '',
-  ].join('\n'));
-  record = join(profile.dir, 'browser.jsonl');
-  env.TARVIN_BROWSER_RECORD = record;
-}
 
 const browserNotes = () => (existsSync(record) ? readFileSync(record, 'utf8').trim().split('\n').map((l) => JSON.parse(l)) : []);
 const storedKey = () => run('secret-tool', ['lookup', 'account', 'api-key']);
@@ -48,7 +28,7 @@ before(async () => {
   svc = await startStandIn();
   profile = newProfile('signin', { config: true });
   env = profile.env;
-  installBrowser();
+  record = installTestBrowser(profile);
 });
 
 after(async () => {

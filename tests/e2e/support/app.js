@@ -1,7 +1,7 @@
 // Starting and ending the app binary under test.
 import { spawn, spawnSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
 import { resolve } from 'node:path';
+import { alive } from './procs.js';
 import { waitFor } from './wait.js';
 import { windowsWithRole } from './x11.js';
 
@@ -10,13 +10,7 @@ export const APP = resolve(process.env.TARVIN_APP ?? 'build-local/tarvin');
 // Live copies of the app; a zombie left for a reaper that is not there does not count.
 export function appPids() {
   const out = spawnSync('pgrep', ['-f', `^${APP}`], { encoding: 'utf8' }).stdout.trim();
-  return (out ? out.split('\n').map(Number) : []).filter((pid) => {
-    try {
-      return readFileSync(`/proc/${pid}/stat`, 'utf8').split(') ')[1]?.[0] !== 'Z';
-    } catch {
-      return false;
-    }
-  });
+  return (out ? out.split('\n').map(Number) : []).filter(alive);
 }
 
 export async function killApp() {

@@ -2,7 +2,7 @@
 // failures, the stored conversations and the composer's keys.
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStack, newAppPage, until, isVisible, text } from './harness.js';
+import { isVisible, newAppPage, openStack, text, until } from './harness.js';
 import { openWithHost, hostCalls } from '../../support/fake-host.js';
 
 const REPLY_END = 'اگر سؤال دیگری داری، بپرس.';
@@ -14,15 +14,12 @@ let home;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
+  ({ stack, control } = await openStack({ page: false }));
   home = `${stack.ui.url}/index.html`;
   page = await newAppPage(stack.browser);
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 // Replies come quickly unless a test wants to see them arrive.
 beforeEach(async () => {

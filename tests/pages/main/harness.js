@@ -43,6 +43,12 @@ export async function startStack() {
 }
 
 // A page of its own context with the host double installed; uncaught page errors are kept.
+// The stack of one test file, with its service's control and, unless asked not to, one page.
+export async function openStack({ page = true } = {}) {
+  const stack = await startStack();
+  return { stack, control: stack.service.control, page: page ? await newAppPage(stack.browser) : undefined };
+}
+
 export async function newAppPage(browser, { width = 1180, height = 780, colorScheme = 'light' } = {}) {
   const context = await browser.newContext({ viewport: { width, height }, colorScheme });
   const page = await context.newPage();

@@ -3,7 +3,7 @@
 import { test, before, after, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { startStack, newAppPage, until, isVisible, OUTPUT } from './harness.js';
+import { OUTPUT, isVisible, newAppPage, startStack, until } from './harness.js';
 import { openWithHost } from '../../support/fake-host.js';
 
 const REPLY = [
@@ -38,9 +38,7 @@ before(async () => {
   page = await newAppPage(stack.browser);
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 afterEach(() => {
   assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');

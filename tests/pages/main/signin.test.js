@@ -3,7 +3,7 @@
 // clock, so the 1500 ms claim rhythm and the 10-minute deadline take no real time.
 import { test, before, after, beforeEach, afterEach } from 'node:test';
 import assert from 'node:assert/strict';
-import { startStack, newAppPage, until, isVisible, text } from './harness.js';
+import { isVisible, newAppPage, openStack, text, until } from './harness.js';
 import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
 
 const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
@@ -15,17 +15,14 @@ let home;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
+  ({ stack, control } = await openStack({ page: false }));
   home = `${stack.ui.url}/index.html`;
   page = await newAppPage(stack.browser);
   await page.clock.install();
   browserPage = await page.context().newPage();
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 beforeEach(async () => {
   await control.reset();

@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { OUTPUT, isVisible, newAppPage, startStack, text, until } from './harness.js';
+import { OUTPUT, isVisible, openStack, text, until } from './harness.js';
 import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
 
 const GOAL = 'ماشینحساب را باز کن و <b>۱۲۳</b> ضربدر ۴۵ را حساب کن';
@@ -13,14 +13,10 @@ let page;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
-  page = await newAppPage(stack.browser);
+  ({ stack, control, page } = await openStack());
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 beforeEach(() => control.reset());
 

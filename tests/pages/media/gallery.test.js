@@ -4,7 +4,7 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, newAppPage, startStack, text, until } from '../main/harness.js';
+import { isVisible, openStack, text, until } from '../main/harness.js';
 import { SHOTS, assetBytes, callsOf, madeJob, openApp, setHost } from './support.js';
 
 const EMPTY = 'هنوز چیزی نساختهای. از «تصویر» یا «ویدیو» شروع کن.';
@@ -14,14 +14,10 @@ let page;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
-  page = await newAppPage(stack.browser);
+  ({ stack, control, page } = await openStack());
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 beforeEach(async () => {
   await page.setViewportSize({ width: 1180, height: 780 });

@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, newAppPage, startStack, text, until } from '../main/harness.js';
+import { isVisible, openStack, text, until } from '../main/harness.js';
 import { SHOTS, openApp, stopTime } from './support.js';
 
 let stack;
@@ -11,9 +11,7 @@ let page;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
-  page = await newAppPage(stack.browser);
+  ({ stack, control, page } = await openStack());
   await page.clock.install();
   // Every job ask is noted with the page's own time when it goes out.
   await page.addInitScript(() => {
@@ -27,9 +25,7 @@ before(async () => {
   });
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 beforeEach(async () => {
   await control.reset();

@@ -3,7 +3,7 @@
 import { after, afterEach, before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, newAppPage, startStack, text, until } from '../main/harness.js';
+import { isVisible, openStack, text, until } from '../main/harness.js';
 import { SHOTS, callsOf, openApp, setHost, stopTime } from './support.js';
 
 const PC_OPEN = 'برای حساب تو باز است. در چت، «کار با کامپیوتر» را بزن و بگو چه کاری انجام بدهم.';
@@ -14,15 +14,11 @@ let page;
 let control;
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
-  page = await newAppPage(stack.browser);
+  ({ stack, control, page } = await openStack());
   await page.clock.install();
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 beforeEach(() => control.reset());
 

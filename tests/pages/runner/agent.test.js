@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import sharp from 'sharp';
-import { OUTPUT, newAppPage, startStack, until } from '../main/harness.js';
+import { OUTPUT, newAppPage, openStack, until } from '../main/harness.js';
 import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
 
 const SHOTS = join(OUTPUT, 'runner');
@@ -31,17 +31,14 @@ async function desktopJpeg() {
 }
 
 before(async () => {
-  stack = await startStack();
-  control = stack.service.control;
+  ({ stack, control } = await openStack({ page: false }));
   jpeg = await desktopJpeg();
   await mkdir(SHOTS, { recursive: true });
   page = await newAppPage(stack.browser, { width: 540, height: 660 });
   await page.clock.install();
 });
 
-after(async () => {
-  await stack?.close();
-});
+after(() => stack?.close());
 
 afterEach(() => {
   assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
