@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "control/shot_encoder.h"
-#include "host/core/base64.h"
+#include "base/base64.h"
 
 namespace {
 

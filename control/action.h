@@ -5,7 +5,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

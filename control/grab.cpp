@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "control/shot_encoder.h"
-#include "host/core/base64.h"
+#include "base/base64.h"
 
 namespace tarvin::control {
 

@@ -5,7 +5,7 @@
 #include "control/platform/accessibility.h"
 #include "control/platform/screen.h"
 #include "control/records.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

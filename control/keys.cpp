@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tarvin::control {
 

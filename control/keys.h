@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "control/platform/key.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

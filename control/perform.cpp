@@ -6,7 +6,7 @@
 
 #include "control/cells.h"
 #include "control/keys.h"
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tarvin::control {
 

@@ -5,7 +5,7 @@
 #include "control/geo.h"
 #include "control/platform/clock.h"
 #include "control/platform/input.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

@@ -6,7 +6,7 @@
 #include "control/image.h"
 #include "control/jpeg.h"
 #include "control/resize.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

@@ -7,7 +7,7 @@
 
 #include "control/platform/activity_probe.h"
 #include "control/platform/clock.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

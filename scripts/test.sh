@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
 bash scripts/build.sh asan || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
 
-export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT=47613
+export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT="${TARVIN_LOCAL_PORT:-47613}"
 out=test-output
 mkdir -p "$out/logs"
 passed=0 failed=0

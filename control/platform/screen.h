@@ -4,7 +4,7 @@
 
 #include "control/geo.h"
 #include "control/image.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

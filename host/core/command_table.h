@@ -5,7 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/result.h"
+#include "base/result.h"
 #include "host/core/services.h"
 
 namespace tarvin {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tarvin {
 

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/core/result.h"
+#include "base/result.h"
 #include "host/core/window_geometry.h"
 
 namespace tarvin {

@@ -10,7 +10,9 @@ const char* const account = "api-key";
 
 SecretKeyStore::SecretKeyStore(std::string identifier) : identifier_(std::move(identifier)), schema_{} {
     schema_.name = identifier_.c_str();
-    schema_.flags = SECRET_SCHEMA_DONT_MATCH_NAME;
+    // Lookups and deletes match our schema name too, so another program's item that happens to
+    // carry the same attribute is never read or removed.
+    schema_.flags = SECRET_SCHEMA_NONE;
     schema_.attributes[0] = {"account", SECRET_SCHEMA_ATTRIBUTE_STRING};
     schema_.attributes[1] = {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING};
 }

@@ -8,7 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
-#include "host/core/result.h"
+#include "base/result.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/web_context.h"
 

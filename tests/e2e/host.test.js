@@ -6,6 +6,7 @@ import { join } from 'node:path';
 import { Driver } from './support/webdriver.js';
 import { APP, appPids, killApp, launch, mainWindow } from './support/app.js';
 import { waitFor } from './support/wait.js';
+import { PORT } from './support/standin.js';
 import { activeWindow, run, screenSize, windowInfo, windowsWithRole } from './support/x11.js';
 
 const KEY = `tk_live_${'0123456789abcdef'.repeat(2)}01234567`;
@@ -55,7 +56,7 @@ test('pages are served with their type and the page security policy; a missing f
     };`);
   assert.equal(served.type, 'text/css');
   assert.match(served.policy, /default-src 'self'/);
-  assert.match(served.policy, /connect-src 'self' http:\/\/127\.0\.0\.1:47613/);
+  assert.ok(served.policy.includes(`connect-src 'self' http://127.0.0.1:${PORT}`), served.policy);
   assert.match(served.policy, /script-src 'self'/);
   assert.ok(served.rules > 0, 'the stylesheet applies');
   assert.equal(served.missing, 404);

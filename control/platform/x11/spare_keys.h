@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "control/platform/x11/x11_handles.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control::x11 {
 

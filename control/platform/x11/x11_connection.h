@@ -2,7 +2,7 @@
 #include <memory>
 #include <string>
 
-#include "host/core/result.h"
+#include "base/result.h"
 
 struct _XDisplay;
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "control/platform/platform.h"
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin::control {
 

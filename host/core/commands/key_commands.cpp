@@ -6,7 +6,9 @@ namespace tarvin {
 
 Result<Json> key_get(Services& s, const Call&) {
     auto key = s.keys.get();
-    if (!key) return Json(nullptr);
+    // A stored value of the wrong form is not handed to the page (it would go out as the bearer
+    // key); the item itself is left alone.
+    if (!key || !valid_key(*key, s.config.key_prefixes)) return Json(nullptr);
     return Json(std::move(*key));
 }
 

@@ -1,8 +1,8 @@
 #include "host/core/commands/system_commands.h"
 
-#include "host/core/base64.h"
+#include "base/base64.h"
 #include "host/core/download_names.h"
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tarvin {
 

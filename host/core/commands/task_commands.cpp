@@ -1,7 +1,7 @@
 #include "host/core/commands/task_commands.h"
 
 #include "host/core/account_key.h"
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 namespace tarvin {
 

@@ -10,7 +10,7 @@
 #include "control/mask.h"
 #include "control/resize.h"
 #include "control/shot_encoder.h"
-#include "host/core/base64.h"
+#include "base/base64.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {

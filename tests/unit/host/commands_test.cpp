@@ -189,6 +189,13 @@ TEST(Keys, SetRefusesBadKeysAndKeepsTheStoredOne) {
     EXPECT_TRUE(h.call("main", "key_get", Json::object()).value().is_null());
 }
 
+TEST(Keys, GetAnswersNullForAStoredValueOfTheWrongForm) {
+    Harness h;
+    h.keys.stored = "hunter2-from-another-program";
+    EXPECT_TRUE(h.call("main", "key_get", Json::object()).value().is_null());
+    EXPECT_EQ(h.keys.stored, "hunter2-from-another-program");
+}
+
 TEST(OpenUrl, AcceptsOnlyTheServiceAndTheSecuritySettings) {
     struct Case {
         std::string url;

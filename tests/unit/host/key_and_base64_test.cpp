@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/core/account_key.h"
-#include "host/core/base64.h"
+#include "base/base64.h"
 
 namespace tarvin {
 namespace {

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/result.h"
+#include "base/result.h"
 
 namespace tarvin {
 

@@ -1,4 +1,4 @@
-#include "host/core/unicode_text.h"
+#include "base/unicode_text.h"
 
 #include <algorithm>
 #include <array>
