@@ -21,6 +21,7 @@ export function controlClient(url) {
     fault: (spec) => call('POST', 'faults', spec),
     faults: () => call('GET', 'faults').then((a) => a.faults),
     clearFaults: () => call('DELETE', 'faults'),
+    release: () => call('POST', 'release').then((a) => a.released),
     plan: (plan) => call('POST', 'plan', plan),
     tasks: () => call('GET', 'tasks').then((a) => a.tasks),
     confirmSignin: (state, key) => call('POST', 'signin', { state, key }),

@@ -1,12 +1,14 @@
 // Faults that tests ask for, each aimed at a path and used up by the matching requests.
 //
-//   { path, method?, times?, delay_ms?, status?, error?, body?, content_type?, close?, stream? }
+//   { path, method?, times?, delay_ms?, status?, error?, body?, content_type?, close?, stall?, stream? }
 //
 // `path` is matched against the request's path, or against path and query when it holds "?";
 // a trailing "*" matches any rest. `times` (default 1; null for no limit) counts the requests
 // it applies to. A fault with only `delay_ms` delays the request, which is then answered as usual.
 // `status` answers that status with `body` as text, else { error } when `error` is given, else {}.
 // `body` without `status` answers 200 with that text. `close` drops the connection unanswered.
+// `stall` keeps the connection open without an answer until `release()` (then the request is
+// answered as usual) or until the client or the server closes it.
 // `stream` (chat only) breaks the streamed answer after `after` pieces: `cut: true` drops the
 // connection, `cut: "clean"` ends it inside a line, `error` sends an error event (`with_choices`
 // adds content beside it).
@@ -25,6 +27,7 @@ function check(spec) {
     fail('status must be 200..599');
   }
   if (spec.body !== undefined && typeof spec.body !== 'string') fail('body must be text');
+  if (spec.stall !== undefined && typeof spec.stall !== 'boolean') fail('stall must be true or false');
   if (spec.stream !== undefined) {
     const s = spec.stream;
     if (!s || typeof s !== 'object') fail('stream must be an object');
@@ -40,10 +43,32 @@ export class Faults {
   constructor() {
     this.list = [];
     this.nextId = 1;
+    this.stalled = new Set();
   }
 
   clear() {
     this.list = [];
+  }
+
+  // Waits until the stalled request is released (true) or its connection closes (false).
+  stall(socket) {
+    return new Promise((resolve) => {
+      const done = (released) => {
+        this.stalled.delete(done);
+        socket.off('close', closed);
+        resolve(released);
+      };
+      const closed = () => done(false);
+      this.stalled.add(done);
+      socket.once('close', closed);
+    });
+  }
+
+  // Lets every stalled request go on; answers how many there were.
+  release() {
+    const waiting = [...this.stalled];
+    for (const done of waiting) done(true);
+    return waiting.length;
   }
 
   add(spec) {

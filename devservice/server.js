@@ -45,12 +45,13 @@ function authOf(store, req) {
 }
 
 // An answer that a fault asks for in place of the real one; true when it answered.
-async function applyFault(fault, req, res) {
+async function applyFault(fault, faults, req, res) {
   if (fault.delay_ms) await sleep(fault.delay_ms);
   if (fault.close) {
     req.socket.destroy();
     return true;
   }
+  if (fault.stall && !(await faults.stall(req.socket))) return true;
   if (fault.status === undefined && fault.body === undefined) return false;
   const status = fault.status ?? 200;
   if (fault.body !== undefined) {
@@ -91,7 +92,7 @@ export async function startService({ port = 0, host = '127.0.0.1', config = {} }
     const fault = faults.take(req.method, url);
     if (fault) {
       entry.fault = fault.id;
-      if (await applyFault(fault, req, res)) return;
+      if (await applyFault(fault, faults, req, res)) return;
     }
     await route({ ...ctx, fault }, SERVICE_ROUTES);
   }

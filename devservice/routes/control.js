@@ -49,6 +49,7 @@ export const controlRoutes = [
     handle: ({ store, faults, log }) => {
       store.reset();
       faults.clear();
+      faults.release();
       log.clear();
       return { ok: true };
     },
@@ -67,6 +68,7 @@ export const controlRoutes = [
   },
   { method: 'GET', path: '/__control/faults', handle: ({ faults }) => ({ faults: faults.list }) },
   { method: 'DELETE', path: '/__control/faults', handle: ({ faults }) => { faults.clear(); return { ok: true }; } },
+  { method: 'POST', path: '/__control/release', handle: ({ faults }) => ({ released: faults.release() }) },
   {
     method: 'POST', path: '/__control/plan',
     handle: ({ store, body }) => {

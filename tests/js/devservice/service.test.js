@@ -75,6 +75,29 @@ test('faults are counted, matched by path and query, and the log keeps what was 
   await assert.rejects(svc.control.fault({ path: 'no-slash' }), /path must start/);
 });
 
+test('a stalled request waits unanswered until it is released or the client gives up', async () => {
+  await svc.control.fault({ path: '/api/v1/me', stall: true, times: 2 });
+  const me = (signal) => fetch(`${svc.url}/api/v1/me`, { headers: auth(), signal }).then((r) => r.status);
+  const statuses = async () => (await svc.control.log({ path: '/api/v1/me' })).map((e) => e.status);
+
+  const released = me();
+  await waitFor(async () => (await statuses()).length === 1, { what: 'the stalled request' });
+  const late = await Promise.race([released, new Promise((r) => setTimeout(() => r('unanswered'), 300))]);
+  assert.equal(late, 'unanswered');
+  assert.deepEqual(await statuses(), [null]);
+  assert.equal(await svc.control.release(), 1);
+  assert.equal(await released, 200);
+
+  const abort = new AbortController();
+  const given = me(abort.signal).catch((e) => e.name);
+  await waitFor(async () => (await statuses()).length === 2, { what: 'the second stalled request' });
+  abort.abort();
+  assert.equal(await given, 'AbortError');
+  await waitFor(async () => (await statuses())[1] === 0, { what: 'the dropped request logged' });
+  assert.equal(await svc.control.release(), 0, 'nothing is left waiting');
+  await assert.rejects(svc.control.fault({ path: '/x', stall: 'yes' }), /stall must be/);
+});
+
 test('node devservice/main.js prints its URL and the demo key and serves until ended', async () => {
   const main = fileURLToPath(new URL('../../../devservice/main.js', import.meta.url));
   const child = spawn(process.execPath, [main, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
