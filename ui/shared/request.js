@@ -7,14 +7,16 @@
 //   const res = await api(`/api/v1/assets/${id}`, { raw: true }); // the unread Response on 2xx
 //
 //   const api = createRunnerApi({ base, getKey: () => S.key });  // the task's key, always sent
+//   await api(path, { method: 'POST', body, signal });           // signal: an AbortSignal
 //
-// Both fail with ApiError only. Neither sets a time limit nor retries.
+// Both fail with ApiError only; an aborted call fails as one that got no answer. Neither sets a
+// time limit nor retries: the caller's signal does both.
 import { ApiError, NO_ANSWER_MESSAGE, apiFallback, parseBody, serviceErrorText } from './errors.js';
 
-async function send(base, path, { method = 'GET', body, key, fetchImpl }) {
+async function send(base, path, { method = 'GET', body, key, signal, fetchImpl }) {
   const headers = { Accept: 'application/json' };
   if (key !== null) headers.Authorization = `Bearer ${key}`;
-  const init = { method, headers };
+  const init = { method, headers, signal };
   if (body !== undefined) {
     headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
@@ -43,10 +45,10 @@ function failure(status, body) {
 
 // onUnauthorized runs (synchronously, its failures ignored) before a 401 to a keyed call fails.
 export function createMainApi({ base, getKey, onUnauthorized, fetch: fetchImpl = globalThis.fetch }) {
-  return async function api(path, { method, body, raw = false, auth = true } = {}) {
+  return async function api(path, { method, body, raw = false, auth = true, signal } = {}) {
     // Signed out (no key at hand): the call goes without one and a 401 cannot sign out again.
     const key = auth ? getKey() || null : null;
-    const res = await send(base, path, { method, body, key, fetchImpl });
+    const res = await send(base, path, { method, body, key, signal, fetchImpl });
     if (raw && res.ok) return res;
     const parsed = await readJson(res);
     if (res.ok) return parsed;
@@ -63,8 +65,8 @@ export function createMainApi({ base, getKey, onUnauthorized, fetch: fetchImpl =
 }
 
 export function createRunnerApi({ base, getKey, fetch: fetchImpl = globalThis.fetch }) {
-  return async function api(path, { method, body } = {}) {
-    const res = await send(base, path, { method, body, key: getKey() ?? '', fetchImpl });
+  return async function api(path, { method, body, signal } = {}) {
+    const res = await send(base, path, { method, body, key: getKey() ?? '', signal, fetchImpl });
     const parsed = await readJson(res);
     if (res.ok) return parsed;
     throw failure(res.status, parsed);

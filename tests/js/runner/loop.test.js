@@ -9,11 +9,20 @@ import { createRunnerApi } from '../../../ui/shared/request.js';
 import { createTask } from '../../../ui/shared/task.js';
 import { createRunner } from '../../../ui/runner/agent/runner.js';
 import { JPEG, fakeClock, fakeHost, fakeView, memoryStore } from './doubles.js';
+import { waitFor } from '../devservice/support.js';
 
 const FIRST = 'Nothing has been done yet; this is the first step.';
 const GRACE = '… دستت را از موس و کیبورد بردار';
 const STEP = '/api/v1/agent/tasks/101/step'; // the first task after a reset
 const TASKS = '/api/v1/agent/tasks';
+const STOP = '/api/v1/agent/tasks/101/stop';
+const BUSY = 'تاروین همین الان روی کامپیوترت مشغول یک کار دیگر است؛ اول آن را تمام یا متوقف کن.';
+const BROKEN = 'جوابی که از سرور تاروین رسید درست نبود؛ کار را ادامه ندادم.';
+const SENDS = 'در این متن Enter هست و با تایپش فرستاده می‌شود.';
+const HANDED_OVER = 'The person did that part themselves and pressed continue. Look at the screen again.';
+const DECLINED = 'The person declined this action. Do not do it; find another way, ask them, or finish.';
+const CONFIRM = 'تأیید لازم است';
+const YOURS = 'این قسمت با خودت';
 const silent = { error() {}, log() {} };
 
 let svc;
@@ -25,11 +34,34 @@ before(async () => {
 after(() => svc.close());
 
 const click = (x, y, extra = {}) => ({ action: { type: 'click', x, y, ...extra } });
+const key = (keys) => ({ action: { type: 'key', keys } });
+
+// The status the stand-in logged for the calls to `path`: null while held, 0 when dropped.
+const statuses = async (path) => (await control.log({ path })).map((e) => e.status);
+
+// A hook that sends the host event `event` once the stand-in holds the (stalled) call to `path`.
+const onceHeld = (path, event) => (called, { host }) => {
+  if (called !== path) return;
+  waitFor(async () => (await statuses(path)).includes(null), { what: `${path} held` }).then(() => host.emit(event));
+};
+
+// The clean-up after every run: watcher off, frame down, window hidden, the runner idle.
+function closedDown(r) {
+  assert.deepEqual(r.host.called('watch').at(-1), { on: false });
+  assert.deepEqual(r.host.called('frame').at(-1), { on: false });
+  assert.equal(r.host.called('set_mode').at(-1).mode, 'hidden');
+  assert.equal(r.runner.S.busy, false);
+}
 const done = (summary) => ({ status: 'done', ...(summary ? { summary } : {}) });
 
 // Runs one task from the `agent-start` event to its clean-up and gathers what happened.
-// With `early` the goal arrives while start-up is still asking the host.
-async function runTask({ plan, faults = [], host: hostOpts = {}, answer, onStep, onSleep, consent = true, early = false, goal = 'نامه را بفرست' }) {
+// With `early` the goal arrives while start-up is still asking the host. Hooks: `onStep` when a
+// step call goes out, `onCall` when any service call goes out, `onAnswer` when a call's answer
+// has come and before the runner sees it.
+async function runTask({
+  plan, faults = [], host: hostOpts = {}, answer, onStep, onCall, onAnswer, onSleep, stopLimitMs,
+  consent = true, early = false, goal = 'نامه را بفرست',
+}) {
   await control.reset();
   if (plan) await control.plan(plan);
   for (const f of faults) await control.fault(f);
@@ -45,22 +77,26 @@ async function runTask({ plan, faults = [], host: hostOpts = {}, answer, onStep,
     return (path, opts) => {
       const pending = api(path, opts);
       if (path.endsWith('/step')) onStep?.(++steps, world());
-      return pending;
+      onCall?.(path, world());
+      return onAnswer ? pending.then((v) => { onAnswer(path, world()); return v; }) : pending;
     };
   };
   const store = memoryStore(consent ? { consent: '1' } : {});
   runner = createRunner({
     host, makeApi, createTask, view, sleep: clock.sleep, store, screen: { width: 1440.4, height: 899.6 }, log: silent,
+    ...(stopLimitMs ? { stopLimitMs } : {}),
   });
   const started = runner.start();
   if (!early) await started;
+  const begun = Date.now();
   await host.emit('agent-start', { goal, key: svc.demoKey });
+  const took = Date.now() - begun;
 
   const log = await control.log();
   const bodies = (re) => log.filter((e) => re.test(e.path)).map((e) => e.body);
   const reports = host.reports();
   return {
-    host, view, clock, runner, store, log, reports,
+    host, view, clock, runner, store, log, reports, took,
     last: reports.at(-1),
     steps: bodies(/\/step$/),
     stops: bodies(/\/stop$/),
@@ -126,9 +162,9 @@ const SCENARIOS = [
     },
   },
   {
-    name: 'a stop during the step call drops the running answer and closes with "user"',
+    name: 'a stop that comes with a running answer drops it and closes with "user"',
     plan: { steps: [click(1, 1), click(2, 2), done()] },
-    onStep: (n, { host }) => n === 1 && host.emit('agent-stop'),
+    onAnswer: (path, { host }) => path.endsWith('/step') && host.emit('agent-stop'),
     check(r) {
       assert.deepEqual(r.performed, []);
       assert.equal(r.steps.length, 1);
@@ -466,6 +502,163 @@ const SCENARIOS = [
       assert.equal(r.last.status, 'done');
     },
   },
+  // Enter, typed text and password fields, as the performer would press and type them.
+  {
+    name: 'Enter as the performer presses it, and a line break typed in a messenger, wait for the yes',
+    host: { captures: () => ({ app: 'Telegram' }) },
+    plan: { steps: [key('ctrl+enter+'), { action: { type: 'type', text: 'سلام\nخوبی؟' } }, done()] },
+    answer: (d, n) => n === 2,
+    check(r) {
+      assert.deepEqual(r.view.dialogs.map((d) => d.title), [CONFIRM, CONFIRM]);
+      assert.ok(!r.view.dialogs[0].text.includes(SENDS));
+      assert.ok(r.view.dialogs[1].text.endsWith(`«سلام\nخوبی؟»\n${SENDS}`), r.view.dialogs[1].text);
+      assert.equal(r.steps[1].result, DECLINED);
+      assert.deepEqual(r.performed, [{ type: 'type', text: 'سلام\nخوبی؟' }]);
+    },
+  },
+  {
+    name: 'keys that would type into a password field are handed over; keys that move are pressed',
+    host: { captures: () => ({ password_focused: true }) },
+    plan: { steps: [key('shift+a'), key('ctrl+v'), key('tab'), key('enter'), done()] },
+    answer: () => true,
+    check(r) {
+      assert.deepEqual(r.view.dialogs.map((d) => d.title), [YOURS, YOURS]);
+      assert.deepEqual(r.steps.slice(1, 3).map((b) => b.result), [HANDED_OVER, HANDED_OVER]);
+      assert.deepEqual(r.performed.map((a) => a.keys), ['tab', 'enter']);
+    },
+  },
+  {
+    name: 'windows and buttons named in Arabic letters or with a non-joiner are caught',
+    host: {
+      captures: { 1: { app: 'Chromium', title: 'اینترنت\u200cبانک ملت - Chromium' }, 2: { app: 'Passwords and Keys' } },
+      inspect: () => ({ name: 'پاك كردن همه' }),
+    },
+    plan: { steps: [click(5, 5), done()] },
+    answer: (d) => d.title !== CONFIRM,
+    check(r) {
+      assert.deepEqual(r.view.dialogs.map((d) => d.title), [YOURS, YOURS, CONFIRM]);
+      assert.ok(r.view.dialogs[1].text.includes('«Passwords and Keys»'));
+      assert.ok(r.view.dialogs[2].text.includes('«پاك كردن همه»'), 'the name is shown as it was read');
+      assert.deepEqual(r.steps.map((b) => b.screenshots), [[JPEG(3)], [JPEG(3), JPEG(4)]]);
+      assert.deepEqual(r.performed, []);
+    },
+  },
+  // A stop is never lost.
+  {
+    name: 'a stop while the service holds the step call aborts it and closes the task at once',
+    plan: { steps: [click(1, 1), done()] },
+    faults: [{ path: STEP, stall: true }],
+    onCall: onceHeld(STEP, 'agent-stop'),
+    async check(r) {
+      assert.ok(r.took < 10_000, `took ${r.took} ms`);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+      assert.deepEqual(r.performed, []);
+      closedDown(r);
+      await waitFor(async () => (await statuses(STEP))[0] === 0, { what: 'the step call given up' });
+    },
+  },
+  {
+    name: 'Esc twice while the step and the stop call both hang: the task closes when the stop call\'s time is up',
+    plan: { steps: [click(1, 1), done()] },
+    faults: [{ path: STEP, stall: true }, { path: STOP, stall: true }],
+    stopLimitMs: 400,
+    onCall: onceHeld(STEP, 'stop-hotkey'),
+    async check(r) {
+      assert.ok(r.took >= 400 && r.took < 5000, `took ${r.took} ms`);
+      assert.deepEqual(r.stops, [{ reason: 'hotkey' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'کار متوقف شد.' });
+      closedDown(r);
+      await waitFor(async () => (await statuses(STOP))[0] === 0, { what: 'the stop call given up' });
+    },
+  },
+  {
+    name: 'a stop during the first countdown: no capture and no step, only the stop call',
+    plan: { steps: [click(1, 1), done()] },
+    onSleep: (ms, { host }) => ms === 1000 && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual([r.host.called('capture'), r.steps], [[], []]);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.ok(!r.host.called('watch').some((a) => a.on), 'the watcher is never armed');
+      closedDown(r);
+    },
+  },
+  {
+    name: 'a stop during the countdown after a pause: no capture and no step after it',
+    plan: { steps: [click(1, 1), done()] },
+    onStep: (n, { host }) => n === 1 && host.emit('user-activity'),
+    onSleep: (ms, { host, runner }) => {
+      if (ms === 150) runner.resumeTask();
+      else if (ms === 1000 && host.called('capture').length === 1) host.emit('agent-stop');
+    },
+    check(r) {
+      assert.equal(r.host.called('capture').length, 1);
+      assert.equal(r.steps.length, 1);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.performed, []);
+    },
+  },
+  {
+    name: 'a stop while the service holds the creation aborts it: stopped, never started',
+    faults: [{ path: TASKS, method: 'POST', stall: true }],
+    onCall: onceHeld(TASKS, 'agent-stop'),
+    async check(r) {
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
+      assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['hidden']);
+      closedDown(r);
+      await waitFor(async () => (await statuses(TASKS))[0] === 0, { what: 'the creation given up' });
+    },
+  },
+  {
+    name: 'a stop that comes with the creation\'s answer goes straight to the stop call',
+    plan: { steps: [done()] },
+    onAnswer: (path, { host }) => path === TASKS && host.emit('agent-stop'),
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual([r.host.called('capture'), r.host.called('set_mode').map((a) => a.mode)], [[], ['hidden']]);
+      assert.ok(!r.host.called('frame').some((a) => a.on), 'the frame never goes up');
+    },
+  },
+  // A failure is never shown as done.
+  ...[
+    ['not JSON', '<html>ok</html>'],
+    ['JSON null', 'null'],
+    ['a list', '[{"status":"done"}]'],
+    ['no status', '{"summary":"تمام شد."}'],
+    ['a status that is not a text', '{"status":1,"summary":"تمام شد."}'],
+  ].map(([what, body]) => ({
+    name: `a step answered 200 with ${what} ends the task as failed, closed at the service`,
+    plan: { steps: [click(1, 1)] },
+    faults: [{ path: STEP, body, content_type: 'application/json' }],
+    check(r) {
+      assert.deepEqual(r.stops, [{ reason: 'error' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'failed', summary: BROKEN });
+      assert.deepEqual(r.performed, []);
+    },
+  })),
+  {
+    name: 'a final status the runner does not know is passed on with the service\'s words',
+    plan: { steps: [{ status: 'handed_back', summary: 'بقیه‌اش با خودت.' }] },
+    check(r) {
+      assert.deepEqual(r.stops, []);
+      assert.deepEqual(r.last, { type: 'done', status: 'handed_back', summary: 'بقیه‌اش با خودت.' });
+    },
+  },
+  // Clean-up order.
+  {
+    name: 'a goal that comes while the last run puts its windows away is refused as busy',
+    plan: { steps: [done('تمام شد.')] },
+    host: { on: { set_mode: ({ mode }, host) => mode === 'hidden' && host.called('set_mode').length === 2
+      && host.emit('agent-start', { goal: 'کار بعدی', key: svc.demoKey }) } },
+    check(r) {
+      assert.deepEqual(r.reports.map((x) => x.type), ['started', 'done', 'error']);
+      assert.equal(r.reports[2].text, BUSY);
+      assert.equal(r.created.length, 1);
+      assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'hidden']);
+      closedDown(r);
+    },
+  },
 ];
 
 let polls = 0;
@@ -474,6 +667,6 @@ for (const scenario of SCENARIOS) {
   test(scenario.name, { timeout: 20_000 }, async () => {
     polls = 0;
     permReads = 0;
-    scenario.check(await runTask(scenario));
+    await scenario.check(await runTask(scenario));
   });
 }

@@ -2,12 +2,13 @@
 // the Persian words shown for actions.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BLOCKED_APP, MESSENGER, PAYMENT_TITLE, SENSITIVE } from '../../../ui/runner/agent/patterns.js';
+import { BLOCKED_APP, MESSENGER, PAYMENT_TITLE, SENSITIVE, hits, putsText } from '../../../ui/runner/agent/patterns.js';
 import { blockedReason, clip, confirmText, describe } from '../../../ui/runner/agent/safety.js';
 import { needsYes } from '../../../ui/runner/agent/confirm.js';
 import { BLOCKED_APP_REASON, BLOCKED_PAGE_REASON } from '../../../ui/runner/agent/texts.js';
 
 const ZWNJ = '\u200c';
+const NBSP = '\u00a0';
 
 test('word patterns match as written, ASCII word boundaries only', () => {
   const cases = [
@@ -38,10 +39,35 @@ test('word patterns match as written, ASCII word boundaries only', () => {
     [PAYMENT_TITLE, 'internetbank', true],
     [PAYMENT_TITLE, 'اینترنت بانک', true],
     [PAYMENT_TITLE, 'اینترنتبانک', true],
-    [PAYMENT_TITLE, `اینترنت${ZWNJ}بانک`, false], // only a plain blank may stand between
     [PAYMENT_TITLE, 'درگاه پرداخت شاپرک', true],
   ];
-  for (const [re, s, want] of cases) assert.equal(re.test(s), want, `${re.source.slice(0, 20)}… on ${s}`);
+  for (const [re, s, want] of cases) assert.equal(hits(re, s), want, `${re.source.slice(0, 20)}… on ${s}`);
+});
+
+// Arabic yeh (U+064A, U+0649) and kaf (U+0643), the zero-width non-joiner and Unicode spaces, as
+// Persian is typed on many keyboards and pages.
+test('Persian words are caught as people write them', () => {
+  const cases = [
+    [SENSITIVE, 'خريد'],
+    [SENSITIVE, 'واريز وجه'],
+    [SENSITIVE, 'تاييد نهايي'],
+    [SENSITIVE, 'تأييد نهايى'],
+    [SENSITIVE, 'پاك كردن'],
+    [SENSITIVE, `پاک${ZWNJ}کردن`],
+    [SENSITIVE, `پاک${NBSP}کردن`],
+    [SENSITIVE, 'ثبت\u2009نهایی'],
+    [SENSITIVE, `place${NBSP}order`],
+    [PAYMENT_TITLE, 'شاپرك'],
+    [PAYMENT_TITLE, 'اينترنت بانك'],
+    [PAYMENT_TITLE, `اینترنت${ZWNJ}بانک ملت`],
+    [PAYMENT_TITLE, `همراه${ZWNJ}بانک`],
+    [PAYMENT_TITLE, 'درگاه\u202fپرداخت'],
+    [MESSENGER, 'ايتا'],
+    [BLOCKED_APP, `Passwords${NBSP}and Keys`],
+  ];
+  for (const [re, s] of cases) assert.ok(hits(re, s), `${re.source.slice(0, 20)}… on ${s}`);
+  // Two words still need something between them.
+  assert.equal(hits(SENSITIVE, 'پاککردن'), false);
 });
 
 test('Linux terminals and password managers are blocked by the names the focus query reports', () => {
@@ -49,12 +75,16 @@ test('Linux terminals and password managers are blocked by the names the focus q
     'xterm', 'XTerm', 'uxterm', 'konsole', 'kitty', 'tilix', 'terminator', 'urxvt', 'URxvt', 'foot',
     'footclient', 'Alacritty', 'gnome-terminal-server', 'org.gnome.Terminal', 'xfce4-terminal',
     'seahorse', 'KeePassXC', 'org.keepassxc.KeePassXC', 'guake', 'yakuake', 'kwalletmanager5',
+    'terminology', 'Terminology', 'sakura', 'Sakura', 'st-256color', 'blackbox', 'Black Box',
+    'com.raggesilver.BlackBox', 'org.gnome.Console', 'Console', 'kgx', 'Passwords and Keys',
   ];
-  for (const app of blocked) assert.ok(BLOCKED_APP.test(app), app);
+  for (const app of blocked) assert.ok(hits(BLOCKED_APP, app), app);
   // Short names count only as whole words.
-  for (const app of ['Football Manager', 'Footnotes', 'kittycat-viewer', 'gedit', 'Firefox', 'nautilus']) {
-    assert.equal(BLOCKED_APP.test(app), false, app);
-  }
+  const free = [
+    'Football Manager', 'Footnotes', 'kittycat-viewer', 'gedit', 'Firefox', 'nautilus', 'Terminologies',
+    'sakuragi', 'st', 'first-256colors', 'blackboxes', 'Consoles', 'Passwords', 'Keys',
+  ];
+  for (const app of free) assert.equal(hits(BLOCKED_APP, app), false, app);
 });
 
 test('blockedReason names the application first, then payment pages', () => {
@@ -64,7 +94,9 @@ test('blockedReason names the application first, then payment pages', () => {
     [{ app: 'Keychain Access' }, BLOCKED_APP_REASON('Keychain Access')],
     [{ app: 'gnome-terminal-server', title: 'Internet Banking' }, BLOCKED_APP_REASON('gnome-terminal-server')],
     [{ app: 'Chromium', title: 'Internet Banking - Chromium' }, BLOCKED_PAGE_REASON],
-    [{ app: 'Chromium', title: `اینترنت${ZWNJ}بانک ملی` }, null],
+    [{ app: 'Chromium', title: `اینترنت${ZWNJ}بانک ملی` }, BLOCKED_PAGE_REASON],
+    // The name is shown as the focus query gave it, not as it was matched.
+    [{ app: `Passwords${NBSP}and Keys` }, BLOCKED_APP_REASON(`Passwords${NBSP}and Keys`)],
     [{ app: 'gedit', title: 'notes.txt' }, null],
     [{}, null],
   ];
@@ -110,6 +142,9 @@ test('confirmText shows the whole typed text, the key, and the name on screen wh
     'تاروین میخواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
   assert.equal(confirmText({ type: 'click', x: 1, y: 1, target: 'Send' }, { name: 'Send' }),
     'تاروین میخواهد کلیک: Send\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+  // Asked because the text ends a line in a messaging app: the last line says it will be sent.
+  assert.equal(confirmText({ type: 'type', text: 'سلام\n', target: 'پیام' }, null, true),
+    'تاروین میخواهد این متن را تایپ کند:\n«سلام\n»\nدر: پیام\nدر این متن Enter هست و با تایپش فرستاده می‌شود.');
 });
 
 // A host double for `inspect` only; it records the points asked about.
@@ -139,19 +174,39 @@ test('the confirmation decision: the service, the name under a click, Enter in a
     ['the target never counts', {}, click, cap('Chromium'), { name: 'Open' }, false],
     ['inspect fails', {}, click, cap('Chromium'), new Error('no capture'), false],
     ['the service asks', { needs_confirm: true }, click, cap('Chromium'), new Error('no capture'), true],
-    ['cmd+enter in Slack', {}, { type: 'key', keys: 'cmd+enter' }, cap('Slack'), null, true],
-    ['Enter in capitals', {}, { type: 'key', keys: 'Enter' }, cap('Slack'), null, false],
-    ['blanks around the plus', {}, { type: 'key', keys: 'cmd + enter' }, cap('Slack'), null, false],
-    ['return in a Gmail title', {}, { type: 'key', keys: 'return' }, cap('Chromium', 'Inbox - Gmail'), null, true],
-    ['enter outside a messenger', {}, { type: 'key', keys: 'enter' }, cap('gedit', 'notes'), null, false],
     ['typing only when asked', {}, { type: 'type', text: 'send' }, cap('Telegram'), null, false],
+    ['a line break typed outside a messenger', {}, { type: 'type', text: 'a\nb' }, cap('gedit'), null, false],
+    ['a messenger by a title in Arabic letters', {}, { type: 'key', keys: 'enter' }, cap('Chromium', 'ايتا'), null, true],
   ];
+  // Enter as the performer presses it: every "+" splits, empty pieces drop, and a held Enter
+  // sends as well as a clicked one.
+  const enter = ['enter', 'return', 'Enter', 'RETURN', ' Enter ', 'enter+', 'ctrl+enter+', 'return++', 'cmd+enter',
+    'cmd + enter', 'shift+Return', '\n', '\r', 'ctrl+\n', 'enter+a'];
+  const notEnter = ['entrance', 'ctrl+e', 'tab', '+', 'shift+tab', 'kp_enter'];
+  for (const keys of enter) cases.push([`keys ${JSON.stringify(keys)}`, {}, { type: 'key', keys }, cap('Slack'), null, true]);
+  for (const keys of notEnter) cases.push([`keys ${JSON.stringify(keys)}`, {}, { type: 'key', keys }, cap('Slack'), null, false]);
+  cases.push(['enter outside a messenger', {}, { type: 'key', keys: 'enter' }, cap('gedit', 'notes'), null, false]);
+  cases.push(['return in a Gmail title', {}, { type: 'key', keys: 'return' }, cap('Chromium', 'Inbox - Gmail'), null, true]);
+  // A line break in typed text is Enter pressed inside it.
+  for (const brk of ['\n', '\r', '\u2028', '\u2029']) {
+    cases.push([`typed ${JSON.stringify(brk)}`, {}, { type: 'type', text: `سلام${brk}` }, cap('Telegram'), null, true]);
+  }
   for (const [name, answer, a, capture, element, want] of cases) {
     const host = inspectHost(element);
-    const { need, el } = await needsYes(host, answer, a, capture);
+    const { need, el, sends } = await needsYes(host, answer, a, capture);
     assert.equal(need, want, name);
+    assert.equal(sends, a.type === 'type' && want, `${name}: sends`);
     const isClick = ['click', 'double_click', 'right_click'].includes(a.type);
     assert.deepEqual(host.asked, isClick ? [{ x: a.x, y: a.y }] : [], `${name}: inspect`);
     assert.equal(el, isClick && !(element instanceof Error) ? element : null, `${name}: element`);
   }
+});
+
+test('keys that would put text into a password field', () => {
+  const text = ['a', 'A', 'shift+a', 'shift+1', '1', 'ب', ' ', 'space', 'shift+space', 'alt+e', 'a+b', 'ctrl+v', 'ctrl+V',
+    'control+v', 'cmd+v', 'command+v', 'super+v', 'ctrl+shift+v', 'shift+insert', 'Shift+Insert', 'v+', '+a'];
+  const none = ['tab', 'shift+tab', 'enter', 'return', 'esc', 'escape', 'up', 'down', 'left', 'right', 'backspace',
+    'delete', 'ctrl+a', 'ctrl+c', 'cmd+z', 'ctrl+insert', 'f5', '\n', '\t', '+', '', 'ctrl+shift+t'];
+  for (const keys of text) assert.equal(putsText(keys), true, JSON.stringify(keys));
+  for (const keys of none) assert.equal(putsText(keys), false, JSON.stringify(keys));
 });

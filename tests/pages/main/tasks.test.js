@@ -120,10 +120,13 @@ test('a task card follows the reports: start, steps, the 80-step cap, stop, and 
 });
 
 test('how each last report ends the card', async () => {
+  // «انجام شد» only for "done": a status the window does not know, or none, shows as stopped.
   const cases = [
-    [{ type: 'done', summary: 'تمام.' }, 'done', 'انجام شد', 'تمام.'],
+    [{ type: 'done', status: 'done', summary: 'تمام.' }, 'done', 'انجام شد', 'تمام.'],
+    [{ type: 'done', summary: 'تمام.' }, 'stopped', 'متوقف شد', 'تمام.'],
     [{ type: 'done', status: 'failed', summary: 'نشد.' }, 'failed', 'انجام نشد', 'نشد.'],
-    [{ type: 'done', status: 'odd', text: 'از text' }, 'done', 'انجام شد', 'از text'],
+    [{ type: 'done', status: 'odd', text: 'از text' }, 'stopped', 'متوقف شد', 'از text'],
+    [{ type: 'done', status: 1, summary: 'عدد' }, 'stopped', 'متوقف شد', 'عدد'],
     [{ type: 'error', text: 'تاروین همین الان مشغول است.' }, 'failed', 'انجام نشد', 'تاروین همین الان مشغول است.'],
     [{ type: 'done', status: 'done' }, 'done', 'انجام شد', null],
   ];

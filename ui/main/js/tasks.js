@@ -75,7 +75,9 @@ export function onAgent(report) {
 export function finishTask(r) {
   const t = S.task;
   if (!t) return;
-  t.state = r.type === 'error' ? 'failed' : ENDINGS.get(r.status) ?? 'done';
+  // Only a task the service calls "done" is shown as done; a status the window does not know
+  // is shown as stopped, with the words that came with it.
+  t.state = r.type === 'error' ? 'failed' : ENDINGS.get(r.status) ?? 'stopped';
   t.summary = text(r.summary) || text(r.text);
   S.task = null;
   saveConvs();

@@ -49,6 +49,7 @@ export function faceOps(ctx) {
   function requestStop(reason) {
     if (!S.busy) return;
     if (!S.stop) S.stop = reason;
+    S.calls?.abort();
     barText(BAR_STOPPING);
     if (S.dialogResolve) S.dialogResolve(false);
     if (S.permsDone) S.permsDone(false);

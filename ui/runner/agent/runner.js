@@ -5,13 +5,13 @@ import { errorText, faceOps } from './face.js';
 import { permOps } from './perms.js';
 import { text } from './safety.js';
 import { createState } from './state.js';
-import { taskOps } from './task.js';
+import { STOP_LIMIT_MS, taskOps } from './task.js';
 
 // deps: host ({invoke, listen}); makeApi(getKey), giving the request function that sends the
 // task's key; createTask(api, {goal, client}); view; sleep(ms); store ({get, set});
-// screen ({width, height}); log (console-like).
+// screen ({width, height}); log (console-like); stopLimitMs, the stop call's time limit.
 export function createRunner({ makeApi, ...deps }) {
-  const ctx = { log: console, ...deps, S: createState() };
+  const ctx = { log: console, stopLimitMs: STOP_LIMIT_MS, ...deps, S: createState() };
   ctx.api = makeApi(() => ctx.S.key);
   Object.assign(ctx, faceOps(ctx));
   Object.assign(ctx, permOps(ctx));

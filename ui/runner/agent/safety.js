@@ -1,5 +1,5 @@
 // Pure safety helpers: which windows are the person's, and the Persian words for actions.
-import { BLOCKED_APP, PAYMENT_TITLE } from './patterns.js';
+import { BLOCKED_APP, PAYMENT_TITLE, hits } from './patterns.js';
 import { BLOCKED_APP_REASON, BLOCKED_PAGE_REASON, CONFIRM, DESCRIBE } from './texts.js';
 
 export const text = (v) => (typeof v === 'string' ? v : '');
@@ -12,8 +12,8 @@ export function clip(s, n) {
 
 export function blockedReason(cap) {
   const app = text(cap?.app);
-  if (BLOCKED_APP.test(app)) return BLOCKED_APP_REASON(app);
-  if (PAYMENT_TITLE.test(text(cap?.title))) return BLOCKED_PAGE_REASON;
+  if (hits(BLOCKED_APP, app)) return BLOCKED_APP_REASON(app);
+  if (hits(PAYMENT_TITLE, text(cap?.title))) return BLOCKED_PAGE_REASON;
   return null;
 }
 
@@ -29,13 +29,15 @@ export function describe(a) {
   return DESCRIBE.other;
 }
 
-// The confirmation dialog's text for action `a` and the element `el` under its point (or null).
-export function confirmText(a, el) {
+// The confirmation dialog's text for action `a` and the element `el` under its point (or null);
+// `sends` says that typing the text sends it (a line break in a messaging app).
+export function confirmText(a, el, sends = false) {
   const name = text(el?.name);
   const what = text(a?.target) || name;
   if (a?.type === 'type') {
     const lines = [CONFIRM.typeLead, `«${text(a.text)}»`];
     if (what) lines.push(CONFIRM.typeWhere + what);
+    if (sends) lines.push(CONFIRM.typeSends);
     return lines.join('\n');
   }
   if (a?.type === 'key') {

@@ -8,6 +8,7 @@ export function createState() {
     permsDone: null,
     task: null,
     stop: null,
+    calls: null, // the AbortController of the run's service calls
     paused: false,
     dialogResolve: null,
     dialogOpen: false,

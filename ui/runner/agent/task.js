@@ -1,13 +1,20 @@
 // One computer task from the goal to its last report: creation, the passes of the loop, closing.
 import { confirmStep } from './confirm.js';
 import { errorText } from './face.js';
+import { putsText } from './patterns.js';
 import { blockedReason, clip, describe, text } from './safety.js';
 import {
-  APP_ERROR, ASKING, BAR_THINKING, BUSY, DLG, NOT_STARTED, NO_PERMS, NO_TASK, RESULT,
+  APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, NOT_STARTED, NO_PERMS, NO_TASK, RESULT,
   SUMMARY_DONE, SUMMARY_STOPPED, WHY,
 } from './texts.js';
 
 const ENDING = new Set([401, 403, 404]);
+export const STOP_LIMIT_MS = 10_000;
+
+const isRecord = (v) => Boolean(v) && typeof v === 'object' && !Array.isArray(v);
+
+// Typing, or keys that would put text where the focus is: never done into a password field.
+const typesText = (a) => a.type === 'type' || (a.type === 'key' && putsText(a.keys));
 
 // The words for the person at the end of a task.
 export function summaryOf(final) {
@@ -27,6 +34,8 @@ export function taskOps(ctx) {
     S.key = key;
     S.stop = null;
     S.task = null;
+    // A stop aborts the run's service call in flight at once.
+    S.calls = new AbortController();
     try {
       if (!(await ctx.ensurePerms())) {
         ctx.report({ type: 'done', status: 'stopped', summary: NO_PERMS });
@@ -40,7 +49,8 @@ export function taskOps(ctx) {
       try {
         t = await startTask(goal);
       } catch (e) {
-        ctx.report({ type: 'error', text: errorText(e) });
+        if (S.stop) ctx.report({ type: 'done', status: 'stopped', summary: summaryOf({ reason: S.stop }) });
+        else ctx.report({ type: 'error', text: errorText(e) });
         return;
       }
       if (!t || typeof t !== 'object') {
@@ -49,13 +59,16 @@ export function taskOps(ctx) {
       }
       await loop(t, goal);
     } finally {
-      S.busy = false;
+      // `busy` goes last: a goal that comes while the windows are put away is refused, so the
+      // old run cannot hide the new one's dialog.
       S.task = null;
-      S.stop = null;
+      S.calls = null;
       ctx.resumeTask();
       await ctx.quiet('watch', { on: false });
       await ctx.quiet('frame', { on: false });
       await ctx.mode('hidden');
+      S.stop = null;
+      S.busy = false;
     }
   }
 
@@ -66,7 +79,19 @@ export function taskOps(ctx) {
       width: Math.round(screen.width),
       height: Math.round(screen.height),
     };
-    return ctx.createTask(ctx.api, { goal, client });
+    return ctx.createTask(ctx.api, { goal, client, signal: S.calls.signal });
+  }
+
+  // The stop call has a time limit of its own, so that a service that never answers cannot
+  // hold the task open; a failure, or an answer without a status, counts as "stopped".
+  async function closeAtService(id, reason) {
+    try {
+      const closed = await ctx.api(`/api/v1/agent/tasks/${id}/stop`, {
+        method: 'POST', body: { reason }, signal: AbortSignal.timeout(ctx.stopLimitMs),
+      });
+      if (isRecord(closed) && typeof closed.status === 'string') return { ...closed };
+    } catch { /* counts as stopped */ }
+    return { status: 'stopped' };
   }
 
   async function loop(t, goal) {
@@ -77,21 +102,27 @@ export function taskOps(ctx) {
     let result = RESULT.first;
     let final = null;
 
-    await ctx.mode('bar');
-    ctx.report({ type: 'started' });
-    await host.invoke('frame', { on: true }).catch((e) => log.error('frame', errorText(e)));
-    await ctx.grace(3, `«${clip(goal, 40)}» · `);
+    // A stop that came with the creation's answer goes straight to the stop call.
+    if (!S.stop) {
+      await ctx.mode('bar');
+      ctx.report({ type: 'started' });
+      await host.invoke('frame', { on: true }).catch((e) => log.error('frame', errorText(e)));
+      await ctx.grace(3, `«${clip(goal, 40)}» · `);
+    }
 
+    let broken = false;
     try {
       while (!S.stop) {
         if (S.paused) {
           while (S.paused && !S.stop) await sleep(150);
           if (S.stop) break;
           await ctx.grace(3);
+          if (S.stop) break;
           result = RESULT.afterPause;
         }
 
         const cap = await host.invoke('capture');
+        if (S.stop) break;
         const why = blockedReason(cap);
         if (why) {
           const go = await ctx.dialog({ ...DLG.blocked, text: why });
@@ -115,6 +146,7 @@ export function taskOps(ctx) {
               result,
               context: { app: cap.app, title: cap.title, password_focused: cap.password_focused === true },
             },
+            signal: S.calls.signal,
           });
         } catch (e) {
           if (S.stop) break;
@@ -128,7 +160,13 @@ export function taskOps(ctx) {
           continue;
         }
 
-        if (!answer || typeof answer !== 'object') throw new Error('the step answer is not a record');
+        // An answer that says nothing readable about the task must never pass for its end.
+        if (!isRecord(answer) || typeof answer.status !== 'string') {
+          broken = true;
+          setStop('error');
+          final = { status: 'failed', summary: BROKEN_ANSWER };
+          break;
+        }
         if (answer.status !== 'running') { final = answer; break; }
         if (S.stop) break;
         if (S.paused) continue;
@@ -145,7 +183,7 @@ export function taskOps(ctx) {
           continue;
         }
 
-        if (a.type === 'handover' || (a.type === 'type' && cap.password_focused === true)) {
+        if (a.type === 'handover' || (cap.password_focused === true && typesText(a))) {
           const done = await ctx.dialog({ ...DLG.handover, text: text(a.message) || DLG.handover.text });
           if (done !== true) { setStop('user'); break; }
           result = RESULT.handedOver;
@@ -173,15 +211,10 @@ export function taskOps(ctx) {
     }
 
     if (!final || final.status === 'failed') {
-      let closed;
-      try {
-        closed = await ctx.api(`/api/v1/agent/tasks/${id}/stop`, { method: 'POST', body: { reason: S.stop || 'user' } });
-      } catch {
-        closed = null;
-      }
       const before = final;
-      final = closed && typeof closed === 'object' ? { ...closed } : { status: 'stopped' };
+      final = await closeAtService(id, S.stop || 'user');
       if (text(before?.summary)) final.summary = before.summary;
+      if (broken) final.status = 'failed';
     }
     ctx.report({ type: 'done', status: final.status, summary: summaryOf(final) });
   }

@@ -12,6 +12,7 @@ export const NO_PERMS = 'بدون اجازههای مک نمیتوانم روی 
 export const NOT_STARTED = 'شروع نکردم.';
 export const NO_TASK = 'شروع نشد؛ دوباره بفرست.';
 export const APP_ERROR = 'خطای اپ: ';
+export const BROKEN_ANSWER = 'جوابی که از سرور تاروین رسید درست نبود؛ کار را ادامه ندادم.';
 export const SUMMARY_DONE = 'کار تمام شد.';
 export const SUMMARY_STOPPED = 'کار متوقف شد.';
 export const ASKING = 'یک سؤال دارم';
@@ -68,6 +69,7 @@ export const BLOCKED_PAGE_REASON = 'صفحهی جلو صفحهی بانک یا �
 export const CONFIRM = {
   typeLead: 'تاروین میخواهد این متن را تایپ کند:',
   typeWhere: 'در: ',
+  typeSends: 'در این متن Enter هست و با تایپش فرستاده می‌شود.',
   keyLead: 'تاروین میخواهد کلید ',
   keyTail: ' را بزند',
   keyWarn: '. ممکن است پیام یا فرم فرستاده شود.',
