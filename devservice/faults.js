@@ -3,8 +3,9 @@
 //   { path, method?, times?, delay_ms?, status?, error?, body?, content_type?, close?, stall?, stream? }
 //
 // `path` is matched against the request's path, or against path and query when it holds "?";
-// a trailing "*" matches any rest. `times` (default 1; null for no limit) counts the requests
-// it applies to. A fault with only `delay_ms` delays the request, which is then answered as usual.
+// a "*" matches any run of characters (a trailing one any rest). `times` (default 1; null for no
+// limit) counts the requests it applies to. A fault with only `delay_ms` delays the request, which
+// is then answered as usual.
 // `status` answers that status with `body` as text, else { error } when `error` is given, else {}.
 // `body` without `status` answers 200 with that text. `close` drops the connection unanswered.
 // `stall` keeps the connection open without an answer until `release()` (then the request is
@@ -36,8 +37,8 @@ function check(spec) {
   }
 }
 
-const matches = (pattern, value) =>
-  pattern.endsWith('*') ? value.startsWith(pattern.slice(0, -1)) : value === pattern;
+const glob = (pattern) => new RegExp(`^${pattern.split('*').map((s) => s.replace(/[.+?^${}()|[\]\\]/g, '\\$&')).join('.*')}$`);
+const matches = (pattern, value) => glob(pattern).test(value);
 
 export class Faults {
   constructor() {

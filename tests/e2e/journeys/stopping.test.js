@@ -1,9 +1,11 @@
-// Stopping and pausing a task with real input: Esc pressed twice on the keyboard, the pointer
-// moved by the person, and the stop button of the task card in the chat.
+// Stopping and pausing a task with real input: Esc pressed twice on the keyboard (also while the
+// service never answers), the pointer moved by the person, and the stop button of the task card.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pressRunner } from '../support/session.js';
-import { PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, untilCard, untilRunner } from '../support/task.js';
+import {
+  PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, taskWindows, untilCard, untilRunner,
+} from '../support/task.js';
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
@@ -32,12 +34,13 @@ after(() => closeStage({ profile, svc, fx, app }));
 // first capture; a person's keys that early would not count.
 const ARMING_QUIET_MS = 300;
 
-// Starts a task whose first answer (typing into the fixture) comes only after THINK_MS, and
-// waits until that step call is under way and the watcher listens.
-async function startThinking(goal, rest = []) {
+// Starts a task whose first answer (typing into the fixture) comes only after THINK_MS, or never
+// with `stall`, and waits until that step call is under way and the watcher listens.
+async function startThinking(goal, rest = [], { stall = false } = {}) {
   fx.send('reset');
   await svc.control.clearLog();
   await svc.control.plan({ steps: [{ action: { type: 'type', text: 'نباید نوشته شود' }, delay_ms: THINK_MS }, ...rest] });
+  if (stall) await svc.control.fault({ path: '/api/v1/agent/tasks/*/step', stall: true });
   await fx.activate();
   await startFromChat(app, goal);
   if (!consented) {
@@ -53,17 +56,44 @@ const stopReason = async () => (await svc.control.tasks()).at(-1).stop_reason;
 // The runner reports an action just before it has it performed.
 const typed = (card) => card.steps.some((line) => line.startsWith('تایپ'));
 
+// Two presses as a hand makes them: each key held for a moment.
+const escTwice = () => run('xdotool', ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15',
+  'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape']);
+
+// The runner gives the stop call to the service this long before it closes the task regardless.
+const STOP_LIMIT_MS = 10000;
+
 test('Esc pressed twice stops the task with "hotkey"; the pending action is dropped', async () => {
   await startThinking('با Esc متوقفش می‌کنم');
-  // Two presses as a hand makes them: each key held for a moment.
-  run('xdotool', ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15',
-    'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape']);
+  escTwice();
   await untilRunner(app, (v) => v.bar === STOPPING, 'the stopping text');
   const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
   assert.equal(end.label, 'متوقف شد');
   assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
   assert.equal(await stopReason(), 'hotkey');
   assert.equal(typed(end), false, 'the answer that came after the stop was not acted on');
+  assert.equal(fx.state.entry, '');
+});
+
+test('Esc twice while the service holds the step unanswered: the task closes within the stop call\'s limit', async () => {
+  await startThinking('وقتی سرویس جواب نمی‌دهد متوقفش می‌کنم', [], { stall: true });
+  await waitFor(() => { const w = taskWindows(app); return !w.main && w.runner && w.frames === 4; },
+    { what: 'the bar and frame up, the main window away' });
+  escTwice();
+  const pressed = Date.now();
+  await waitFor(() => {
+    const w = taskWindows(app);
+    return w.main && !w.runner && w.frames === 0;
+  }, { timeout: STOP_LIMIT_MS, what: 'the bar and frame gone and the main window back' });
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.ok(Date.now() - pressed < STOP_LIMIT_MS, `closed ${Date.now() - pressed} ms after the presses`);
+  checkpoint('stopping-stalled');
+  assert.equal(end.label, 'متوقف شد');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.equal(await stopReason(), 'hotkey');
+  // The runner gave up the step call: the stand-in saw its connection close unanswered.
+  await waitFor(async () => (await stepCalls(svc))[0].status === 0, { what: 'the held step call dropped' });
+  assert.equal(typed(end), false);
   assert.equal(fx.state.entry, '');
 });
 

@@ -76,7 +76,7 @@ test('faults are counted, matched by path and query, and the log keeps what was 
 });
 
 test('a stalled request waits unanswered until it is released or the client gives up', async () => {
-  await svc.control.fault({ path: '/api/v1/me', stall: true, times: 2 });
+  await svc.control.fault({ path: '/api/*/me', stall: true, times: 2 });
   const me = (signal) => fetch(`${svc.url}/api/v1/me`, { headers: auth(), signal }).then((r) => r.status);
   const statuses = async () => (await svc.control.log({ path: '/api/v1/me' })).map((e) => e.status);
 
