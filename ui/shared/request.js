@@ -10,7 +10,7 @@
 //   await api(path, { method: 'POST', body, signal });           // signal: an AbortSignal
 //
 // Both fail with ApiError only; an aborted call fails as one that got no answer. Neither sets a
-// time limit nor retries: the caller's signal does both.
+// time limit nor retries; a caller's signal may end a call at any moment.
 import { ApiError, NO_ANSWER_MESSAGE, apiFallback, parseBody, serviceErrorText } from './errors.js';
 
 async function send(base, path, { method = 'GET', body, key, signal, fetchImpl }) {

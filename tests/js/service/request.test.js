@@ -2,7 +2,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createMainApi, createRunnerApi } from '../../../ui/shared/request.js';
 import { ApiError, NO_ANSWER_MESSAGE } from '../../../ui/shared/errors.js';
-import { startStandIn, closedPortUrl } from '../devservice/support.js';
+import { startStandIn, closedPortUrl, waitFor } from '../devservice/support.js';
 
 let svc;
 let signOuts;
@@ -151,5 +151,21 @@ test('no answer at all fails with status 0 and the connection message', async ()
   await svc.control.fault({ path: '/api/v1/me', close: true, times: 2 });
   assert.deepEqual(await failure(mainApi()('/api/v1/me')), want);
   assert.deepEqual(await failure(runnerApi()('/api/v1/me')), want);
+  assert.equal(signOuts, 0);
+});
+
+test('an aborted call ends at once as one that got no answer, and never signs out', async () => {
+  await svc.control.fault({ path: '/api/v1/me', stall: true, times: 2 });
+  const want = { status: 0, message: NO_ANSWER_MESSAGE };
+  for (const api of [mainApi(), runnerApi()]) {
+    const abort = new AbortController();
+    const pending = failure(api('/api/v1/me', { signal: abort.signal }));
+    await waitFor(async () => (await svc.control.log({ path: '/api/v1/me' })).some((e) => e.status === null),
+      { what: 'the call held' });
+    abort.abort();
+    assert.deepEqual(await pending, want);
+    await waitFor(async () => !(await svc.control.log({ path: '/api/v1/me' })).some((e) => e.status === null),
+      { what: 'the held call dropped' });
+  }
   assert.equal(signOuts, 0);
 });

@@ -33,9 +33,8 @@ const named = (piece) => piece.trim().toLowerCase();
 
 // Enter in a messaging app may send a message. A held Enter sends as surely as a clicked one,
 // so any piece counts, in any case and with blanks around it; so does a line break as the key.
-export function pressesEnter(keys) {
-  return pieces(keys).some((p) => ['enter', 'return'].includes(named(p)) || (named(p) === '' && /[\r\n]/.test(p)));
-}
+const isEnter = (p) => ['enter', 'return'].includes(named(p)) || (named(p) === '' && /[\r\n]/.test(p));
+export const pressesEnter = (keys) => pieces(keys).some(isEnter);
 
 // Typed text with a line break is Enter pressed inside it.
 export const hasLineBreak = (s) => typeof s === 'string' && /[\r\n\u2028\u2029]/.test(s);
