@@ -5,16 +5,18 @@
 //   await api('/api/v1/me');                                   // parsed JSON body
 //   await api('/api/v1/desktop/claim', { method: 'POST', body: { state }, auth: false });
 //   const res = await api(`/api/v1/assets/${id}`, { raw: true }); // the unread Response on 2xx
+//   await api('/api/v1/me', { timeout: 15000 });  // no whole answer within 15 s: as unreachable
 //
 //   const api = createRunnerApi({ base, getKey: () => S.key });  // the task's key, always sent
 //
-// Both fail with ApiError only. Neither sets a time limit nor retries.
+// Both fail with ApiError only. Neither retries; only a main-window call given `timeout` has a
+// time limit.
 import { ApiError, NO_ANSWER_MESSAGE, apiFallback, parseBody, serviceErrorText } from './errors.js';
 
-async function send(base, path, { method = 'GET', body, key, fetchImpl }) {
+async function send(base, path, { method = 'GET', body, key, fetchImpl, signal }) {
   const headers = { Accept: 'application/json' };
   if (key !== null) headers.Authorization = `Bearer ${key}`;
-  const init = { method, headers };
+  const init = { method, headers, signal };
   if (body !== undefined) {
     headers['Content-Type'] = 'application/json';
     init.body = JSON.stringify(body);
@@ -43,10 +45,12 @@ function failure(status, body) {
 
 // onUnauthorized runs (synchronously, its failures ignored) before a 401 to a keyed call fails.
 export function createMainApi({ base, getKey, onUnauthorized, fetch: fetchImpl = globalThis.fetch }) {
-  return async function api(path, { method, body, raw = false, auth = true } = {}) {
+  return async function api(path, { method, body, raw = false, auth = true, timeout } = {}) {
     // Signed out (no key at hand): the call goes without one and a 401 cannot sign out again.
     const key = auth ? getKey() || null : null;
-    const res = await send(base, path, { method, body, key, fetchImpl });
+    // The limit covers the body too: a body that stops coming fails like no answer.
+    const signal = timeout ? AbortSignal.timeout(timeout) : undefined;
+    const res = await send(base, path, { method, body, key, fetchImpl, signal });
     if (raw && res.ok) return res;
     const parsed = await readJson(res);
     if (res.ok) return parsed;
