@@ -46,7 +46,8 @@ try {
   await app.driver.click('#login-btn');
   await waitFor(() => visible(app.driver, '#login-code'), { what: 'the confirmation code' });
   await shot('waiting-for-browser');
-  await svc.control.clearFaults();
+  // After a long wait the pooled connection to the stand-in may have been closed: ask again.
+  await waitFor(() => svc.control.clearFaults(), { what: 'the claim to be let through' });
   await waitFor(() => visible(app.driver, '#app'), { timeout: 90000, what: 'the app after sign-in' });
   await shot('signed-in');
 
