@@ -208,7 +208,7 @@ test('without computer use: three chat chips; a chip fills the input without sen
   await until(async () => (await page.locator('#hello-chips .chip').count()) > 0, { what: 'the chips' });
   assert.equal(await isVisible(page, '#mode'), false);
   assert.deepEqual(await page.locator('#hello-chips .chip').allInnerTexts(), [
-    'یک ایمیل رسمی برای عقب انداختن جلسه بنویس', 'این متن را خلاصه کن', 'برای کسبوکار کوچکم ایدهی تبلیغ بده',
+    'یک ایمیل رسمی برای عقب انداختن جلسه بنویس', 'این متن را خلاصه کن', 'برای کسب‌و‌کار کوچکم ایده‌ی تبلیغ بده',
   ]);
   await page.click('#hello-chips .chip >> nth=1');
   assert.equal(await page.inputValue('#input'), 'این متن را خلاصه کن');
@@ -293,7 +293,7 @@ test('feature modules join through the hooks: loads, models, tabs, focus, tasks 
     assert.equal(await own.getAttribute('#input', 'placeholder'), 'بگو روی کامپیوترت چه کاری انجام بدهم…');
     assert.equal(await own.isDisabled('#chat-model'), true);
     await own.press('#input', 'Enter');
-    assert.deepEqual((await seen()).at(-1), 'task:ماشینحساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن');
+    assert.deepEqual((await seen()).at(-1), 'task:ماشین‌حساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن');
     assert.deepEqual(await chatRequests(), []);
 
     // A running task turns the send button into stop in pc mode only.

@@ -117,7 +117,7 @@ test('sign-in: the code matches the browser page, the claimed key is stored and 
   assert.equal(me.at(-1).headers.authorization, `Bearer ${key}`);
   assert.equal(await text(page, '#who-name'), 'کاربر نمونه');
   assert.equal(await text(page, '#bal-n'), '۵۰۰ اعتبار');
-  assert.equal(await text(page, '#hello-title'), 'سلام کاربر؛ چه کاری از دستم برمیآید؟');
+  assert.equal(await text(page, '#hello-title'), 'سلام کاربر؛ چه کاری از دستم برمی‌آید؟');
   await until(async () => (await page.locator('#hello-chips .chip').count()) === 3,
     { what: 'the three chat chips' });
   assert.equal(await isVisible(page, '#mode'), false, 'computer use is not offered to this account');
