@@ -26,7 +26,7 @@ Buffers& buffers() {
 Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<const Rect> windows) {
     auto displays = screen.displays();
     if (!displays) return Error{displays.error()};
-    if (displays->empty()) return fail("صفحهنمایشی پیدا نشد");
+    if (displays->empty()) return fail("صفحه‌نمایشی پیدا نشد");
     const auto main = std::find_if(displays->begin(), displays->end(), [](const Display& d) { return d.main; });
     const Display& display = main != displays->end() ? *main : displays->front();
     const Rect& bounds = display.bounds;

@@ -7,7 +7,8 @@ import { join, resolve } from 'node:path';
 import { installTestBrowser } from '../tests/e2e/support/browser.js';
 import { startStandIn } from '../tests/e2e/support/standin.js';
 import { startFixture } from '../tests/e2e/support/fixture.js';
-import { newProfile, openApp, painted, visible } from '../tests/e2e/support/session.js';
+import { newProfile, openApp, visible } from '../tests/e2e/support/session.js';
+import { untilOnScreen } from '../tests/e2e/support/on-screen.js';
 import { agreeToConsent, share, startFromChat, untilCard } from '../tests/e2e/support/task.js';
 import { waitFor } from '../tests/e2e/support/wait.js';
 import { screenSize, screenshot } from '../tests/e2e/support/x11.js';
@@ -16,7 +17,7 @@ const OUT = resolve(process.argv[2] ?? 'out/demo');
 mkdirSync(OUT, { recursive: true });
 
 let stage = 0;
-const shot = (name) => {
+const save = (name) => {
   stage += 1;
   const file = join(OUT, `${String(stage).padStart(2, '0')}-${name}.png`);
   screenshot(file);
@@ -30,17 +31,25 @@ const profile = newProfile('demo', { config: true });
 installTestBrowser(profile);
 const app = await openApp({ env: profile.env, log: 'demo' });
 const page = (body, ...args) => app.driver.run(body, ...args);
+// A stage of the main window is saved once the screen shows what its page has drawn.
+const shot = async (name) => {
+  await untilOnScreen(app.driver, app.mainId, { what: `the main window to show the stage "${name}"` });
+  save(name);
+};
 
 try {
   say('sign-in');
   await waitFor(() => visible(app.driver, '#login-btn'), { what: 'the sign-in page' });
-  shot('sign-in');
+  await shot('sign-in');
+  // The claim is held back until the wait has been saved: a quick browser would end it first.
+  await svc.control.fault({ path: '/api/v1/desktop/claim', status: 404, error: 'not yet', times: null });
   await app.driver.click('#login-btn');
   await waitFor(() => visible(app.driver, '#login-code'), { what: 'the confirmation code' });
-  shot('waiting-for-browser');
+  await shot('waiting-for-browser');
+  // After a long wait the pooled connection to the stand-in may have been closed: ask again.
+  await waitFor(() => svc.control.clearFaults(), { what: 'the claim to be let through' });
   await waitFor(() => visible(app.driver, '#app'), { timeout: 90000, what: 'the app after sign-in' });
-  await painted(app.driver);
-  shot('signed-in');
+  await shot('signed-in');
 
   say('chat');
   await page(`const input = document.getElementById('input');
@@ -48,7 +57,7 @@ try {
   await app.driver.click('#send');
   await waitFor(() => page("return document.querySelector('#msgs .msg.assistant') !== null && !document.getElementById('send').classList.contains('busy')"),
     { timeout: 60000, what: 'the reply' });
-  shot('chat');
+  await shot('chat');
 
   say('picture');
   await app.driver.click('.tab[data-tab="image"]');
@@ -56,8 +65,9 @@ try {
   const prompt = await app.driver.find('#img-prompt');
   await app.driver.request('POST', `/session/${app.driver.session}/element/${prompt}/value`, { text: 'یک فنجان قهوه کنار پنجره' });
   await app.driver.click('#img-go');
-  await waitFor(() => page("return document.querySelector('#img-out .job .thumb img') !== null"), { timeout: 60000, what: 'the picture' });
-  shot('picture');
+  await waitFor(() => page("const img = document.querySelector('#img-out .job .thumb img'); return Boolean(img?.complete && img.naturalWidth > 0);"),
+    { timeout: 60000, what: 'the picture' });
+  await shot('picture');
 
   say('computer task');
   await app.driver.click('.tab[data-tab="chat"]');
@@ -72,11 +82,11 @@ try {
   await startFromChat(app, 'در پنجره‌ی کناری بنویس سلام از تاروین');
   await agreeToConsent(app);
   await untilCard(app, (c) => c.steps.length > 1, 'the task under way');
-  shot('task-running');
+  // The main window is down while a task works: the stage is the stop bar and the frame.
+  save('task-running');
   await untilCard(app, (c) => c.state === 'done', 'the task done');
   await fx.until((s) => s.entry === 'سلام از تاروین', 'the text in the window');
-  await painted(app.driver);
-  shot('task-done');
+  await shot('task-done');
   say(`screenshots of each stage: ${OUT}`);
 } finally {
   await app.close();

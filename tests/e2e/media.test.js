@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { closeStage, openStage } from './support/stage.js';
 import { waitFor } from './support/wait.js';
 
-const SAVED = 'در پوشهی Downloads ذخیره شد.';
+const SAVED = 'در پوشه‌ی Downloads ذخیره شد.';
 const DOWNLOADS = join(process.env.HOME, 'Downloads');
 
 let stage;

@@ -5,12 +5,14 @@
 //   await api('/api/v1/me');                                   // parsed JSON body
 //   await api('/api/v1/desktop/claim', { method: 'POST', body: { state }, auth: false });
 //   const res = await api(`/api/v1/assets/${id}`, { raw: true }); // the unread Response on 2xx
+//   await api('/api/v1/me', { timeout: 15000 });  // no whole answer within 15 s: as unreachable
 //
 //   const api = createRunnerApi({ base, getKey: () => S.key });  // the task's key, always sent
 //   await api(path, { method: 'POST', body, signal });           // signal: an AbortSignal
 //
-// Both fail with ApiError only; an aborted call fails as one that got no answer. Neither sets a
-// time limit nor retries; a caller's signal may end a call at any moment.
+// Both fail with ApiError only; an aborted call fails as one that got no answer. Neither retries; a
+// caller's signal may end a call at any moment, and only a main-window call given `timeout` has a
+// time limit.
 import { ApiError, NO_ANSWER_MESSAGE, apiFallback, parseBody, serviceErrorText } from './errors.js';
 
 async function send(base, path, { method = 'GET', body, key, signal, fetchImpl }) {
@@ -45,10 +47,13 @@ function failure(status, body) {
 
 // onUnauthorized runs (synchronously, its failures ignored) before a 401 to a keyed call fails.
 export function createMainApi({ base, getKey, onUnauthorized, fetch: fetchImpl = globalThis.fetch }) {
-  return async function api(path, { method, body, raw = false, auth = true, signal } = {}) {
+  return async function api(path, { method, body, raw = false, auth = true, signal, timeout } = {}) {
     // Signed out (no key at hand): the call goes without one and a 401 cannot sign out again.
     const key = auth ? getKey() || null : null;
-    const res = await send(base, path, { method, body, key, signal, fetchImpl });
+    // The limit covers the body too: a body that stops coming fails like no answer.
+    const limit = timeout ? AbortSignal.timeout(timeout) : undefined;
+    const ends = [signal, limit].filter(Boolean);
+    const res = await send(base, path, { method, body, key, signal: ends.length > 1 ? AbortSignal.any(ends) : ends[0], fetchImpl });
     if (raw && res.ok) return res;
     const parsed = await readJson(res);
     if (res.ok) return parsed;

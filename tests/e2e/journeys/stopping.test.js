@@ -11,7 +11,7 @@ import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
 
 const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان دادی.';
-const STOPPING = 'دارم متوقف میکنم…';
+const STOPPING = 'دارم متوقف می‌کنم…';
 const AFTER_PAUSE = 'The person touched the mouse or keyboard for a moment. Look at the screen again before acting.';
 // The service thinks this long over the step during which the person acts.
 const THINK_MS = 5000;

@@ -1,7 +1,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import {
-  newId, titleOf, keptConvs, readConvs, chatHistory, recommendedModels,
+  newId, titleOf, keptConvs, chatHistory, recommendedModels,
 } from '../../../ui/main/js/convs.js';
 
 test('newId is the time in base 36 and up to five random base-36 characters', () => {
@@ -29,13 +29,6 @@ test('61 conversations keep the 60 most recent', () => {
   assert.equal(kept[59].id, 'c59');
 });
 
-test('stored conversations that are not a list of conversations read as none', () => {
-  const good = { id: 'a', title: 't', messages: [] };
-  assert.deepEqual(readConvs([good, null, 3, { id: 'b' }, { id: 1, messages: [] }]), [good]);
-  assert.deepEqual(readConvs({ id: 'a' }), []);
-  assert.deepEqual(readConvs(null), []);
-});
-
 test('the history holds the last 24 chat messages, without tasks or the new reply', () => {
   const messages = [];
   for (let i = 0; i < 30; i++) {
@@ -59,6 +52,32 @@ test('a short conversation sends all its chat messages', () => {
   const reply = { role: 'assistant', content: '' };
   const history = chatHistory([{ role: 'user', content: 'a', extra: 1 }, reply], reply);
   assert.deepEqual(history, [{ role: 'user', content: 'a' }]);
+});
+
+test('replies without text never go back as empty assistant messages', () => {
+  const reply = { role: 'assistant', content: '', streaming: true };
+  const messages = [
+    { role: 'user', content: 'q1' },
+    { role: 'assistant', content: '' },
+    { role: 'user', content: 'q2' },
+    { role: 'assistant', content: '…', interrupted: true },
+    { role: 'user', content: 'q3' },
+    { role: 'assistant', content: 'نیمی از پاسخ', interrupted: true },
+    { role: 'user', content: 'q4' },
+    { role: 'assistant', content: '…' },
+    { role: 'user', content: 'q5' },
+    reply,
+  ];
+  assert.deepEqual(chatHistory(messages, reply), [
+    { role: 'user', content: 'q1' },
+    { role: 'user', content: 'q2' },
+    { role: 'user', content: 'q3' },
+    { role: 'assistant', content: 'نیمی از پاسخ' },
+    { role: 'user', content: 'q4' },
+    // A reply cancelled before its first piece reads "…" and is a reply of its own.
+    { role: 'assistant', content: '…' },
+    { role: 'user', content: 'q5' },
+  ]);
 });
 
 test('model lists: recommended only, defaults first, then by Persian collation', () => {

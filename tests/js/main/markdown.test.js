@@ -38,3 +38,17 @@ test('md renders the reply subset, escaping first', async (t) => {
     await t.test(name, () => assert.equal(md(input), want));
   }
 });
+
+test('every kind of line ending renders as a line feed does', async (t) => {
+  const lf = '# سرفصل\n- یک\n- دو\n1. اول\n2) دوم\nمتن\nادامه\n\n```js\nlet a;\nlet b;\n```';
+  for (const [name, end] of [['CR LF', '\r\n'], ['lone CR', '\r'], ['line separator', '\u2028'],
+    ['paragraph separator', '\u2029']]) {
+    await t.test(name, () => {
+      const html = md(lf.replaceAll('\n', end));
+      assert.equal(html, md(lf));
+      assert.doesNotMatch(html, /[\r\u2028\u2029]/);
+    });
+  }
+  assert.equal(md(lf), '<h4>سرفصل</h4><ul><li>یک</li><li>دو</li></ul><ol><li>اول</li><li>دوم</li></ol>'
+    + '<p>متن<br>ادامه</p><pre><code>let a;\nlet b;\n</code></pre>');
+});

@@ -126,7 +126,7 @@ const SCENARIOS = [
       assert.deepEqual(r.reports, [
         { type: 'started' },
         { type: 'status', text: 'کلیک: دکمه' },
-        { type: 'status', text: 'صبر میکنم صفحه آماده شود…' },
+        { type: 'status', text: 'صبر می‌کنم صفحه آماده شود…' },
         { type: 'status', text: 'کلید ctrl+s' },
         { type: 'status', text: 'اسکرول' },
         { type: 'done', status: 'done', summary: 'ذخیره شد.' },
@@ -295,8 +295,8 @@ const SCENARIOS = [
       assert.deepEqual(r.performed, []);
       // Back to the bar, and two seconds to let go of the mouse before the answer counts.
       assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'dialog', 'bar', 'hidden']);
-      const after = r.view.bar.slice(r.view.bar.indexOf('دارم فکر میکنم…', 1));
-      assert.deepEqual(after.slice(-3), ['۲', '۱'].map((n) => n + GRACE).concat('دارم فکر میکنم…'));
+      const after = r.view.bar.slice(r.view.bar.indexOf('دارم فکر می‌کنم…', 1));
+      assert.deepEqual(after.slice(-3), ['۲', '۱'].map((n) => n + GRACE).concat('دارم فکر می‌کنم…'));
     },
   },
   {
@@ -307,7 +307,7 @@ const SCENARIOS = [
     check(r) {
       const d = r.view.dialogs[0];
       assert.deepEqual([d.title, d.text, d.yes, d.no], ['این قسمت با خودت',
-        'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمیکند. خودت واردش کن و بعد «ادامه» را بزن.',
+        'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمی‌کند. خودت واردش کن و بعد «ادامه» را بزن.',
         'انجام دادم، ادامه', 'توقف']);
       assert.deepEqual(r.performed, []);
       assert.equal(r.steps[0].context.password_focused, true);
@@ -331,7 +331,7 @@ const SCENARIOS = [
     check(r) {
       const d = r.view.dialogs[0];
       assert.deepEqual([d.title, d.yes, d.no], ['این قسمت با خودت', 'ادامه', 'توقف']);
-      assert.match(d.text, /^پنجرهی جلو «Terminal» است/);
+      assert.match(d.text, /^پنجره‌ی جلو «Terminal» است/);
       assert.deepEqual(r.steps.map((b) => b.screenshots), [[JPEG(2)]]);
       assert.equal(r.steps[0].result, 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.');
     },
@@ -391,7 +391,7 @@ const SCENARIOS = [
     check(r) {
       const d = r.view.dialogs[0];
       assert.deepEqual([d.title, d.yes, d.no], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده']);
-      assert.equal(d.text, 'تاروین میخواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+      assert.equal(d.text, 'تاروین می‌خواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
       assert.deepEqual(d.shot, { jpeg: JPEG(1), w: 1280, h: 800, a: { type: 'click', x: 50, y: 60, target: 'دکمه' } });
       assert.equal(r.steps[1].result, 'The person declined this action. Do not do it; find another way, ask them, or finish.');
       assert.deepEqual(r.performed, [{ type: 'click', x: 70, y: 80 }]);
@@ -489,7 +489,7 @@ const SCENARIOS = [
       assert.deepEqual(r.view.perms[0].rows.screen, { ok: false, state: 'هنوز داده نشده' });
       assert.deepEqual(r.view.perms[0].rows.accessibility, { ok: true, state: '✓ داده شد' });
       assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped',
-        summary: 'بدون اجازههای مک نمیتوانم روی کامپیوترت کار کنم. اجازهها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
+        summary: 'بدون اجازه‌های مک نمی‌توانم روی کامپیوترت کار کنم. اجازه‌ها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
       assert.deepEqual(r.log, []);
     },
   },

@@ -122,7 +122,7 @@ test('describe gives the short Persian words of each action kind', () => {
     [{ type: 'type', text: 'a'.repeat(41), target: 'فیلد' }, `تایپ «${'a'.repeat(40)}…»`],
     [{ type: 'key', keys: 'cmd+shift+t', target: 'مرورگر' }, 'کلید cmd+shift+t: مرورگر'],
     [{ type: 'scroll', target: 'صفحه' }, 'اسکرول: صفحه'],
-    [{ type: 'wait', seconds: 2, target: 'x' }, 'صبر میکنم صفحه آماده شود…'],
+    [{ type: 'wait', seconds: 2, target: 'x' }, 'صبر می‌کنم صفحه آماده شود…'],
     [{ type: 'teleport' }, '…'],
   ];
   for (const [a, want] of cases) assert.equal(describe(a), want, a.type);
@@ -131,20 +131,20 @@ test('describe gives the short Persian words of each action kind', () => {
 test('confirmText shows the whole typed text, the key, and the name on screen when it differs', () => {
   const typed = 'a'.repeat(41);
   assert.equal(confirmText({ type: 'type', text: typed, target: 'پیام' }, null),
-    `تاروین میخواهد این متن را تایپ کند:\n«${typed}»\nدر: پیام`);
+    `تاروین می‌خواهد این متن را تایپ کند:\n«${typed}»\nدر: پیام`);
   assert.equal(confirmText({ type: 'type', text: 'سلام' }, { name: 'Message' }),
-    'تاروین میخواهد این متن را تایپ کند:\n«سلام»\nدر: Message');
+    'تاروین می‌خواهد این متن را تایپ کند:\n«سلام»\nدر: Message');
   assert.equal(confirmText({ type: 'key', keys: 'enter' }, null),
-    'تاروین میخواهد کلید enter را بزند. ممکن است پیام یا فرم فرستاده شود.');
+    'تاروین می‌خواهد کلید enter را بزند. ممکن است پیام یا فرم فرستاده شود.');
   assert.equal(confirmText({ type: 'key', keys: 'cmd+enter', target: 'گفتگو' }, null),
-    'تاروین میخواهد کلید cmd+enter را بزند (گفتگو). ممکن است پیام یا فرم فرستاده شود.');
+    'تاروین می‌خواهد کلید cmd+enter را بزند (گفتگو). ممکن است پیام یا فرم فرستاده شود.');
   assert.equal(confirmText({ type: 'click', x: 1, y: 1, target: 'دکمه' }, { name: 'Send' }),
-    'تاروین میخواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+    'تاروین می‌خواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
   assert.equal(confirmText({ type: 'click', x: 1, y: 1, target: 'Send' }, { name: 'Send' }),
-    'تاروین میخواهد کلیک: Send\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
+    'تاروین می‌خواهد کلیک: Send\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
   // Asked because the text ends a line in a messaging app: the last line says it will be sent.
   assert.equal(confirmText({ type: 'type', text: 'سلام\n', target: 'پیام' }, null, true),
-    'تاروین میخواهد این متن را تایپ کند:\n«سلام\n»\nدر: پیام\nدر این متن Enter هست و با تایپش فرستاده می‌شود.');
+    'تاروین می‌خواهد این متن را تایپ کند:\n«سلام\n»\nدر: پیام\nدر این متن Enter هست و با تایپش فرستاده می‌شود.');
 });
 
 // A host double for `inspect` only; it records the points asked about.

@@ -169,3 +169,14 @@ test('an aborted call ends at once as one that got no answer, and never signs ou
   }
   assert.equal(signOuts, 0);
 });
+
+test('a call with a time limit that is not answered in time fails like no answer', async () => {
+  const api = mainApi();
+  await svc.control.fault({ path: '/api/v1/me', delay_ms: 3000 });
+  const started = Date.now();
+  assert.deepEqual(await failure(api('/api/v1/me', { timeout: 300 })), { status: 0, message: NO_ANSWER_MESSAGE });
+  assert.ok(Date.now() - started < 2500, 'it failed at its limit, not when the answer came');
+  await svc.control.fault({ path: '/api/v1/me', delay_ms: 100 });
+  assert.deepEqual(Object.keys(await api('/api/v1/me', { timeout: 2000 })), ['id', 'name', 'credits']);
+  assert.equal(signOuts, 0);
+});

@@ -7,6 +7,8 @@ import { openWithHost, hostCalls } from '../../support/fake-host.js';
 
 const REPLY_END = 'اگر سؤال دیگری داری، بپرس.';
 const NO_CREDIT = 'اعتبار کافی نیست؛ از پایین کنار، «خرید اعتبار» را بزن.';
+const NOT_KEPT = 'جا برای نگه داشتن گفتگوها نماند؛ گفتگوهای تازه فقط تا بستن برنامه می‌مانند.';
+const INTERRUPTED = '⚠️ پاسخ نیمه‌کاره ماند.';
 
 let stack;
 let page;
@@ -206,7 +208,7 @@ test('without computer use: three chat chips; a chip fills the input without sen
   await until(async () => (await page.locator('#hello-chips .chip').count()) > 0, { what: 'the chips' });
   assert.equal(await isVisible(page, '#mode'), false);
   assert.deepEqual(await page.locator('#hello-chips .chip').allInnerTexts(), [
-    'یک ایمیل رسمی برای عقب انداختن جلسه بنویس', 'این متن را خلاصه کن', 'برای کسبوکار کوچکم ایدهی تبلیغ بده',
+    'یک ایمیل رسمی برای عقب انداختن جلسه بنویس', 'این متن را خلاصه کن', 'برای کسب‌و‌کار کوچکم ایده‌ی تبلیغ بده',
   ]);
   await page.click('#hello-chips .chip >> nth=1');
   assert.equal(await page.inputValue('#input'), 'این متن را خلاصه کن');
@@ -291,7 +293,7 @@ test('feature modules join through the hooks: loads, models, tabs, focus, tasks 
     assert.equal(await own.getAttribute('#input', 'placeholder'), 'بگو روی کامپیوترت چه کاری انجام بدهم…');
     assert.equal(await own.isDisabled('#chat-model'), true);
     await own.press('#input', 'Enter');
-    assert.deepEqual((await seen()).at(-1), 'task:ماشینحساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن');
+    assert.deepEqual((await seen()).at(-1), 'task:ماشین‌حساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن');
     assert.deepEqual(await chatRequests(), []);
 
     // A running task turns the send button into stop in pc mode only.
@@ -310,4 +312,70 @@ test('feature modules join through the hooks: loads, models, tabs, focus, tasks 
   } finally {
     await own.context().close();
   }
+});
+
+const rows = () => page.locator('#conv-list .conv .t').allInnerTexts();
+
+test('damaged storage: the app enters and shows every well-formed conversation', async () => {
+  await openApp({ storage: {
+    convs: [
+      null,
+      'گفتگو',
+      { id: 'no-messages', title: 'بی‌پیام' },
+      { id: 'a', title: 'اول', model: 'tarvin-chat', messages: [
+        null, 42, 'hi', { content: 'بی‌نقش' }, { role: 'user', content: { x: 1 } },
+        { role: 'user', content: 'سلام' },
+        { role: 'assistant', content: '' },
+      ] },
+      { id: 'b', title: 7, messages: [{ role: 'user', content: 'دوم' }, { role: 'assistant', content: 'باشه' }] },
+      { id: 'a', title: 'تکراری', messages: [] },
+    ],
+    'm-chat': { broken: true },
+    'm-image': 12,
+  } });
+  assert.equal(await isVisible(page, '#app'), true);
+  assert.equal(await isVisible(page, '#login'), false);
+  assert.deepEqual(await rows(), ['اول', 'گفتگوی تازه']);
+  assert.equal(await page.inputValue('#chat-model'), 'tarvin-chat', 'a damaged model choice falls back to the first');
+
+  // The first conversation opens: its cut-off reply shows as interrupted, not as typing dots.
+  assert.deepEqual(await page.locator('#msgs .msg').evaluateAll((els) => els.map((e) => e.className)),
+    ['msg user', 'msg assistant']);
+  assert.equal(await page.locator('#msgs .typing').count(), 0);
+  assert.equal(await text(page, '#msgs .msg.assistant .interrupted'), INTERRUPTED);
+
+  // A new message in it sends no empty assistant message back.
+  await page.fill('#input', 'دوباره');
+  await page.press('#input', 'Enter');
+  await until(async () => !(await page.locator('#send').evaluate((b) => b.classList.contains('busy'))),
+    { what: 'the reply to end' });
+  const [request] = await chatRequests();
+  assert.deepEqual(request.body.messages, [{ role: 'user', content: 'سلام' }, { role: 'user', content: 'دوباره' }]);
+  assert.deepEqual((await stored()).map((c) => c.id), ['a', 'b'], 'what is stored again is the repaired list');
+});
+
+test('a full storage is said once per run, and the conversation goes on in memory', async () => {
+  await openApp();
+  await page.evaluate(() => {
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function full(key, value) {
+      if (key === 'convs') throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+      return setItem.call(this, key, value);
+    };
+  });
+  await page.fill('#input', 'یک');
+  await page.press('#input', 'Enter');
+  await until(() => isVisible(page, '#toast'), { what: 'the toast' });
+  assert.equal(await text(page, '#toast'), NOT_KEPT);
+  await page.evaluate(() => { document.getElementById('toast').hidden = true; });
+  await until(async () => !(await page.locator('#send').evaluate((b) => b.classList.contains('busy'))),
+    { what: 'the reply to end' });
+  await page.fill('#input', 'دو');
+  await page.press('#input', 'Enter');
+  await until(async () => (await page.locator('#msgs .msg').count()) === 4, { what: 'the second exchange' });
+  await until(async () => !(await page.locator('#send').evaluate((b) => b.classList.contains('busy'))),
+    { what: 'the second reply to end' });
+  assert.equal(await isVisible(page, '#toast'), false, 'told once only');
+  assert.deepEqual(await rows(), ['یک']);
+  assert.equal(await page.evaluate(() => localStorage.getItem('convs')), null);
 });

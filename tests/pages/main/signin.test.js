@@ -7,6 +7,7 @@ import { isVisible, newAppPage, openStack, text, until } from './harness.js';
 import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
 
 const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
+const KEY_NOT_KEPT = 'کلید حساب در این کامپیوتر نگه داشته نشد؛ دفعه‌ی بعد باید دوباره وارد شوی.';
 
 let stack;
 let page;
@@ -84,7 +85,7 @@ test('without a stored key the sign-in page shows and nothing goes to the servic
   assert.deepEqual((await hostCalls(page)).map((c) => c.command),
     ['platform_name', 'app_version', 'key_get']);
   assert.equal(await page.evaluate(() => document.body.classList.contains('macos')), false);
-  assert.equal(await page.locator('#login svg.i').count(), 1, 'icons are drawn');
+  assert.equal(await page.locator('#login svg.i').count(), 2, 'icons are drawn (sign-in and retry)');
   assert.deepEqual(await control.log(), []);
 });
 
@@ -116,7 +117,7 @@ test('sign-in: the code matches the browser page, the claimed key is stored and 
   assert.equal(me.at(-1).headers.authorization, `Bearer ${key}`);
   assert.equal(await text(page, '#who-name'), 'کاربر نمونه');
   assert.equal(await text(page, '#bal-n'), '۵۰۰ اعتبار');
-  assert.equal(await text(page, '#hello-title'), 'سلام کاربر؛ چه کاری از دستم برمیآید؟');
+  assert.equal(await text(page, '#hello-title'), 'سلام کاربر؛ چه کاری از دستم برمی‌آید؟');
   await until(async () => (await page.locator('#hello-chips .chip').count()) === 3,
     { what: 'the three chat chips' });
   assert.equal(await isVisible(page, '#mode'), false, 'computer use is not offered to this account');
@@ -178,14 +179,21 @@ test('a browser that does not open brings the button back with the host error', 
   assert.equal(await isVisible(page, '#login-wait'), false);
 });
 
-test('a refused key_set is shown and the wait goes on', async () => {
+test('a refused key_set signs in for this run, says so once, and claims no more', async () => {
   await showSignIn({ fail: { key_set: 'keyring locked' } });
   const state = await pressSignIn();
-  await control.confirmSignin(state);
+  const { key } = await control.confirmSignin(state);
   await nextClaim();
-  await until(async () => (await text(page, '#login-err')) === 'keyring locked', { what: 'the error' });
-  assert.equal(await isVisible(page, '#login-wait'), true);
-  assert.equal(await isVisible(page, '#app'), false);
+  await until(() => isVisible(page, '#app'), { what: 'the app' });
+  assert.equal(await text(page, '#toast'), KEY_NOT_KEPT);
+  assert.equal(await isVisible(page, '#login-err'), false);
+  assert.equal((await hostSettings(page)).key ?? null, null, 'nothing was stored');
+  const count = (await claims()).length;
+  await page.clock.runFor(5 * 1500);
+  assert.equal((await claims()).length, count, 'no claim after the key came');
+  // The key in memory serves this run's calls.
+  const me = await control.log({ path: '/api/v1/me' });
+  assert.equal(me.at(-1).headers.authorization, `Bearer ${key}`);
 });
 
 test('a stored key the service refuses signs out without an error text', async () => {
@@ -199,14 +207,18 @@ test('a stored key the service refuses signs out without an error text', async (
   assert.equal((await hostSettings(page)).key, null);
 });
 
-test('a failing service at entry shows its message and keeps the key', async () => {
+test('a failing service at entry shows its message, keeps the key, and a retry enters', async () => {
   await control.fault({ path: '/api/v1/me', status: 503, error: 'سرور در حال به‌روزرسانی است.' });
   await openWithHost(page, home, { key: stack.service.key });
   await until(() => isVisible(page, '#login-err'), { what: 'the error line' });
   assert.equal(await text(page, '#login-err'), 'سرور در حال به‌روزرسانی است.');
   assert.equal(await isVisible(page, '#login-btn'), true);
+  assert.equal(await isVisible(page, '#starting'), false);
   assert.equal((await hostSettings(page)).key, stack.service.key);
   assert.ok(!(await hostCalls(page)).some((c) => c.command === 'key_clear'));
+  await page.click('#login-retry');
+  await until(() => isVisible(page, '#app'), { what: 'the app after the retry' });
+  assert.equal(await isVisible(page, '#login'), false);
 });
 
 test('the host platform decides the macos class; a failed platform_name leaves the defaults', async (t) => {

@@ -6,7 +6,7 @@ import { join } from 'node:path';
 import { OUTPUT, isVisible, openStack, text, until } from './harness.js';
 import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
 
-const GOAL = 'ماشینحساب را باز کن و <b>۱۲۳</b> ضربدر ۴۵ را حساب کن';
+const GOAL = 'ماشین‌حساب را باز کن و <b>۱۲۳</b> ضربدر ۴۵ را حساب کن';
 
 let stack;
 let page;
@@ -68,11 +68,11 @@ test('a task card follows the reports: start, steps, the 80-step cap, stop, and 
   assert.equal(await page.locator(`${card}.run .task-state .spin`).count(), 1);
   assert.equal(await text(page, `${card} .task-state`), 'در حال انجام');
   assert.equal(await text(page, `${card} .task-title .muted`), GOAL, 'the goal is shown as text');
-  assert.deepEqual(await steps(), ['آماده میشوم…']);
+  assert.deepEqual(await steps(), ['آماده می‌شوم…']);
   assert.equal(await page.evaluate(() => document.getElementById('send').classList.contains('busy')), true);
   const saved = (await stored())[0].messages;
   assert.deepEqual(saved.map((m) => m.kind ?? m.role), ['user', 'task']);
-  assert.deepEqual(saved[1], { kind: 'task', tid: saved[1].tid, goal: GOAL, state: 'run', steps: ['آماده میشوم…'], summary: '' });
+  assert.deepEqual(saved[1], { kind: 'task', tid: saved[1].tid, goal: GOAL, state: 'run', steps: ['آماده می‌شوم…'], summary: '' });
 
   await report({ type: 'started' });
   assert.deepEqual(await steps(), ['شروع شد']);

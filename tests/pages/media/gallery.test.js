@@ -7,7 +7,7 @@ import { join } from 'node:path';
 import { isVisible, openStack, text, until } from '../main/harness.js';
 import { SHOTS, assetBytes, callsOf, madeJob, openApp, setHost } from './support.js';
 
-const EMPTY = 'هنوز چیزی نساختهای. از «تصویر» یا «ویدیو» شروع کن.';
+const EMPTY = 'هنوز چیزی نساخته‌ای. از «تصویر» یا «ویدیو» شروع کن.';
 
 let stack;
 let page;
@@ -59,7 +59,7 @@ const nearView = () => page.locator('#gal').evaluate((grid) => {
 test('the gallery: empty state, thumbnails filled near view only, and the filter', async () => {
   // At this height the fourth row lies wholly below the visible area but within 200 px of it.
   await page.setViewportSize({ width: 1180, height: 700 });
-  await madeJob(stack, 'image', { model: 'tarvin-image', prompt: 'این یکی fail میشود', n: 1 });
+  await madeJob(stack, 'image', { model: 'tarvin-image', prompt: 'این یکی fail می‌شود', n: 1 });
   await openGallery();
   await until(() => page.locator('#gal .empty p').count(), { what: 'the empty state' });
   assert.equal(await text(page, '#gal .empty p'), EMPTY, 'a failed job alone leaves the gallery empty');
@@ -158,7 +158,7 @@ test('the viewer opens, closes by button, backdrop and Escape, and saves through
   await page.screenshot({ path: join(SHOTS, 'viewer.png') });
 
   await page.click('#viewer-save');
-  await until(async () => (await text(page, '#toast')) === 'در پوشهی Downloads ذخیره شد.', { what: 'the saved toast' });
+  await until(async () => (await text(page, '#toast')) === 'در پوشه‌ی Downloads ذخیره شد.', { what: 'the saved toast' });
   const [saved] = await callsOf(page, 'save_download');
   assert.equal(saved.name, `tarvin-${pic.slice(0, 8)}.png`);
   assert.ok(Buffer.from(saved.data, 'base64').equals(await assetBytes(stack, pic)), 'the bytes of the asset');

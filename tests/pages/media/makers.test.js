@@ -125,13 +125,13 @@ test('a picture job goes from queued through running to done and shows its thumb
 
 test('the watch asks every 2.5 s ten times, then every 5 s, and ends after 400 asks', async () => {
   await openMaker('image');
-  await page.fill('#img-prompt', 'صف بیپایان');
+  await page.fill('#img-prompt', 'صف بی‌پایان');
   await page.click('#img-go');
   await until(() => page.locator(card('img')).count(), { what: 'the job card' });
   const id = await page.locator(card('img')).getAttribute('data-job');
   // The service keeps answering a status the page does not know.
   await control.fault({ path: `/api/v1/jobs/${id}`, method: 'GET', times: null,
-    body: JSON.stringify({ id, type: 'image', status: 'waiting', prompt: 'صف بیپایان' }) });
+    body: JSON.stringify({ id, type: 'image', status: 'waiting', prompt: 'صف بی‌پایان' }) });
 
   for (let i = 0; i < 400; i++) await nextAsk(i < 10 ? 2500 : 5000, card('img'));
   assert.equal(await text(page, `${card('img')} .job-state`), 'waiting', 'an unknown status shows itself');
@@ -148,7 +148,7 @@ test('the watch asks every 2.5 s ten times, then every 5 s, and ends after 400 a
 
 test('failed jobs show their error, or only their label; a video shows as a video', async () => {
   await openMaker('video');
-  await page.fill('#vid-prompt', 'ویدیویی که fail میشود');
+  await page.fill('#vid-prompt', 'ویدیویی که fail می‌شود');
   await page.click('#vid-go');
   await until(() => page.locator(card('vid')).count(), { what: 'the job card' });
   await nextAsk(2500, card('vid'));

@@ -117,7 +117,7 @@ test('on macOS the permission rows follow the host and are painted again after a
   assert.deepEqual((await rows())[0], { kind: 'screen', ok: false, state: 'هنوز داده نشده', button: true });
 
   // A request that fails is painted again all the same; a host that cannot tell counts as granted.
-  await setHost(page, { fail: { request_perm: 'نشد', perms: 'نمیدانم' } });
+  await setHost(page, { fail: { request_perm: 'نشد', perms: 'نمی‌دانم' } });
   await page.click('.perm[data-kind="screen"] button');
   await until(async () => (await callsOf(page, 'request_perm')).length === 2, { what: 'the second request' });
   await page.clock.runFor(1500);

@@ -162,7 +162,7 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   // While the service thinks, the person moves the mouse: the bar pauses, and the answer that
   // comes meanwhile is dropped.
   const answered = page.waitForEvent('requestfinished', (r) => r.url().endsWith('/step'));
-  await waitFor(async () => (await inner('#bar-text')) === 'دارم فکر میکنم…', 'the step call');
+  await waitFor(async () => (await inner('#bar-text')) === 'دارم فکر می‌کنم…', 'the step call');
   await emitHostEvent(page, 'user-activity', null);
   assert.equal(await inner('#bar-text'), 'مکث کردم چون موس یا کیبورد را تکان دادی.');
   assert.equal(await shown('#bar-resume'), true);
@@ -188,7 +188,7 @@ test('the stop button on the bar closes the task with "user"', async () => {
   await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
   await waitFor(async () => (await calls('perform')).length > 0, 'the first action');
   await page.click('#bar-stop');
-  assert.equal(await inner('#bar-text'), 'دارم متوقف میکنم…');
+  assert.equal(await inner('#bar-text'), 'دارم متوقف می‌کنم…');
   await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
   assert.deepEqual((await reports()).at(-1), { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
   const stops = await control.log({ path: '/api/v1/agent/tasks/101/stop' });
@@ -207,7 +207,7 @@ test('the macOS permission sheet: rows, the restart hint after asking for screen
   await page.click('.perm[data-kind="screen"] button');
   assert.deepEqual(await calls('request_perm'), [{ kind: 'screen' }]);
   assert.equal(await page.locator('#perm-restart.primary').count(), 1);
-  assert.match(await inner('#perm-hint'), /راهاندازی دوباره/);
+  assert.match(await inner('#perm-hint'), /راه‌اندازی دوباره/);
 
   // Accessibility turned on in the settings: the next reading shows it.
   await page.evaluate(() => {
@@ -223,7 +223,7 @@ test('the macOS permission sheet: rows, the restart hint after asking for screen
   await page.click('#perm-later');
   await waitFor(async () => (await reports()).length > 0, 'the refusal');
   assert.deepEqual(await reports(), [{ type: 'done', status: 'stopped',
-    summary: 'بدون اجازههای مک نمیتوانم روی کامپیوترت کار کنم. اجازهها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
+    summary: 'بدون اجازه‌های مک نمی‌توانم روی کامپیوترت کار کنم. اجازه‌ها را بده، اپ را یک بار ببند و باز کن و دوباره بفرست.' }]);
   assert.equal(await shown('#dlg-perms'), false);
   assert.equal(await shown('#dlg-actions'), true);
 });

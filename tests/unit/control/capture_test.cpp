@@ -229,7 +229,7 @@ TEST(Grab, TakesTheFirstDisplayWhenNoneIsMainAndKeepsItsOrigin) {
 TEST(Grab, PassesFailuresThrough) {
     FakeAccess access;
     FakeScreen none;
-    EXPECT_EQ(grab(none, access, {}).error(), "صفحهنمایشی پیدا نشد");
+    EXPECT_EQ(grab(none, access, {}).error(), "صفحه‌نمایشی پیدا نشد");
 
     FakeScreen unlisted;
     unlisted.list_error = "cannot open display";

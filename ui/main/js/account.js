@@ -4,7 +4,7 @@ import { $ } from './dom.js';
 import { fa } from './format.js';
 import { api } from './service.js';
 
-const HELLO = 'سلام؛ چه کاری از دستم برمیآید؟';
+const HELLO = 'سلام؛ چه کاری از دستم برمی‌آید؟';
 
 export function paintMe() {
   const available = S.me?.credits?.available;
@@ -12,7 +12,7 @@ export function paintMe() {
   const name = typeof S.me?.name === 'string' ? S.me.name : '';
   $('who-name').textContent = name || 'حساب من';
   page.helloNode.querySelector('#hello-title').textContent = name
-    ? `سلام ${name.split(' ')[0]}؛ چه کاری از دستم برمیآید؟` : HELLO;
+    ? `سلام ${name.split(' ')[0]}؛ چه کاری از دستم برمی‌آید؟` : HELLO;
 }
 
 // Failures are ignored; a 401 has already signed out inside api.

@@ -1,6 +1,6 @@
 // Start-up of the main window and the wiring of the frame's controls.
 import { S, page } from './state.js';
-import { $ } from './dom.js';
+import { $, show } from './dom.js';
 import { drawIcons } from './icons.js';
 import { invoke, errorText } from './host.js';
 import { API } from './service.js';
@@ -21,6 +21,10 @@ function onFocus() {
 function wire() {
   $('login-btn').addEventListener('click', login);
   $('login-cancel').addEventListener('click', cancelLogin);
+  $('login-retry').addEventListener('click', () => {
+    show('login-err', false);
+    enter();
+  });
   for (const b of document.querySelectorAll('.tab[data-tab]')) {
     b.addEventListener('click', () => tab(b.dataset.tab));
   }

@@ -58,7 +58,8 @@ export async function send() {
     return;
   }
   const conv = ensureConv(text);
-  const reply = { role: 'assistant', content: '' };
+  // Stored while it streams with a placeholder in place of its text (stored-convs.js).
+  const reply = { role: 'assistant', content: '', streaming: true };
   conv.messages.push({ role: 'user', content: text }, reply);
   saveConvs();
   renderMsgs();
@@ -89,6 +90,7 @@ export async function send() {
     }
   }
   S.streaming = null;
+  delete reply.streaming;
   paintSend();
   if (!reply.content) reply.content = '…';
   painter.flush();

@@ -1,15 +1,23 @@
 // The conversations kept on this computer and the list in the side bar.
-import { S } from './state.js';
+import { S, page } from './state.js';
 import { $ } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
 import { store } from './store.js';
 import { newId, titleOf, keptConvs } from './convs.js';
+import { storedConvs, writeConvs } from './stored-convs.js';
 import { renderMsgs } from './messages.js';
+import { toast } from './shell.js';
+
+const NOT_KEPT = 'جا برای نگه داشتن گفتگوها نماند؛ گفتگوهای تازه فقط تا بستن برنامه می‌مانند.';
 
 export function saveConvs() {
   S.convs = keptConvs(S.convs);
-  store.set('convs', S.convs);
+  const kept = writeConvs(storedConvs(S.convs), (value) => store.set('convs', value));
+  if (!kept && !page.notKeptTold) {
+    page.notKeptTold = true;
+    toast(NOT_KEPT);
+  }
   renderConvs();
 }
 

@@ -1,5 +1,6 @@
 // Conversation rules that need no page: identifiers, titles, the stored cut, the history
 // sent with a chat request, and the order of model lists.
+import { PLACEHOLDER } from './stored-convs.js';
 
 const KEPT_CONVS = 60;
 const TITLE_UNITS = 60;
@@ -18,18 +19,15 @@ export function keptConvs(convs) {
   return convs.slice(0, KEPT_CONVS);
 }
 
-// Stored data from an older or damaged page may not be a list of conversations.
-export function readConvs(value) {
-  if (!Array.isArray(value)) return [];
-  return value.filter((c) => c && typeof c === 'object' && typeof c.id === 'string'
-    && Array.isArray(c.messages));
-}
+// A reply without text (cut off before its first piece) says nothing the service could use.
+const saysNothing = (m) => m.role === 'assistant'
+  && (!m.content || (m.interrupted && m.content === PLACEHOLDER));
 
-// Task entries and the reply being written are never sent; earlier task goals are plain
-// user messages and belong to the history.
+// Task entries, replies without text and the reply being written are never sent; earlier task
+// goals are plain user messages and belong to the history.
 export function chatHistory(messages, reply) {
   return messages
-    .filter((m) => m.kind !== 'task' && m !== reply)
+    .filter((m) => m.kind !== 'task' && m !== reply && !saysNothing(m))
     .slice(-HISTORY)
     .map(({ role, content }) => ({ role, content }));
 }

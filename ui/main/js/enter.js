@@ -1,33 +1,52 @@
 // Entering the app with a key: the account first, then the lists the app needs.
-import { S } from './state.js';
+import { S, page } from './state.js';
 import { show } from './dom.js';
 import { store } from './store.js';
-import { api } from './service.js';
+import { api, CALL_LIMIT_MS } from './service.js';
 import { showLogin, loginError } from './session.js';
 import { paintMe } from './account.js';
-import { readConvs } from './convs.js';
+import { convsAtEntry } from './stored-convs.js';
 import { renderConvs, openConv } from './conversations.js';
 import { loadModels } from './models.js';
 import { helloChips } from './messages.js';
 import { runLoads } from './hooks.js';
 
-export async function enter() {
+// Once the account has answered, the app is shown whatever one of its parts does: a part that
+// fails is logged and the others still come up.
+function part(what, fn) {
   try {
-    S.me = await api('/api/v1/me');
+    fn();
   } catch (e) {
-    // A 401 has signed out inside api already: the sign-in page shows without a word.
+    console.error(`entering the app: ${what} failed`, e);
+  }
+}
+
+function showConvs() {
+  S.convs = convsAtEntry(page.convsRead ? S.convs : null, () => store.get('convs', []));
+  page.convsRead = true;
+  renderConvs();
+  openConv(S.convs[0]?.id ?? null);
+}
+
+export async function enter() {
+  show('login', false);
+  show('starting', true);
+  try {
+    S.me = await api('/api/v1/me', { timeout: CALL_LIMIT_MS });
+  } catch (e) {
+    // A 401 has signed out inside api already: the sign-in page shows without a word. Any
+    // other failure keeps the stored key, and the person may try again.
     if (e?.status !== 401) {
       showLogin();
       loginError(e?.message ?? String(e));
+      show('login-retry', true);
     }
     return;
   }
-  show('login', false);
+  show('starting', false);
   show('app', true);
-  paintMe();
-  S.convs = readConvs(store.get('convs', []));
-  renderConvs();
-  openConv(S.convs[0]?.id ?? null);
+  part('the account', paintMe);
+  part('the conversations', showConvs);
   await Promise.allSettled([loadModels(), ...runLoads()]);
-  helloChips();
+  part('the hello chips', helloChips);
 }

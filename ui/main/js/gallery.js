@@ -41,7 +41,7 @@ export async function loadGallery() {
   if (run !== loadRun) return;
   const jobs = Array.isArray(data) ? data.filter(shown) : [];
   if (jobs.length === 0) {
-    grid.innerHTML = emptyBlock(`${icon('grid')}<p>هنوز چیزی نساختهای. از «تصویر» یا «ویدیو» شروع کن.</p>`);
+    grid.innerHTML = emptyBlock(`${icon('grid')}<p>هنوز چیزی نساخته‌ای. از «تصویر» یا «ویدیو» شروع کن.</p>`);
     return;
   }
   const thumbs = jobs.flatMap((job) => job.assets.map((a) => thumbButton(a?.id, job.type, job.prompt ?? '')));

@@ -57,8 +57,12 @@ function prose(piece) {
   return out;
 }
 
+// Every line ending reads as a line feed: CR LF, a lone CR and the Unicode line and paragraph
+// separators.
+const LINE_END = /\r\n?|[\u2028\u2029]/g;
+
 export function md(text) {
-  return String(text ?? '').split('```')
+  return String(text ?? '').replace(LINE_END, '\n').split('```')
     .map((piece, i) => (i % 2 ? code(piece) : prose(piece)))
     .join('');
 }

@@ -7,6 +7,7 @@ import { md } from './markdown.js';
 import { taskCard } from './hooks.js';
 
 const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
+const INTERRUPTED = '<p class="interrupted">⚠️ پاسخ نیمه‌کاره ماند.</p>';
 const FOLLOW_PX = 160;
 
 // The text element now showing each message: a reply keeps streaming into its own
@@ -25,9 +26,13 @@ export function msgEl(m) {
   return el;
 }
 
+// Typing dots only while the reply streams; a reply that ended without its end (the app was
+// closed or crashed meanwhile) says so under what it had.
 function paintText(text, m) {
   if (m.role === 'user') text.textContent = m.content;
-  else text.innerHTML = m.content ? md(m.content) : TYPING;
+  else if (m.streaming && !m.content) text.innerHTML = TYPING;
+  else if (m.interrupted || !m.content) text.innerHTML = md(m.content) + INTERRUPTED;
+  else text.innerHTML = md(m.content);
 }
 
 // Draws a message again where it is shown; nothing when its conversation is not open.
@@ -61,9 +66,9 @@ export function scrollDown() {
 const CHIPS = [
   ['chat', 'یک ایمیل رسمی برای عقب انداختن جلسه بنویس'],
   ['chat', 'این متن را خلاصه کن'],
-  ['chat', 'برای کسبوکار کوچکم ایدهی تبلیغ بده'],
-  ['pc', 'ماشینحساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن'],
-  ['pc', 'برنامهی یادداشت را باز کن و بنویس: سلام از تاروین'],
+  ['chat', 'برای کسب‌و‌کار کوچکم ایده‌ی تبلیغ بده'],
+  ['pc', 'ماشین‌حساب را باز کن و ۱۲۳ ضربدر ۴۵ را حساب کن'],
+  ['pc', 'برنامه‌ی یادداشت را باز کن و بنویس: سلام از تاروین'],
 ];
 
 export function helloChips() {

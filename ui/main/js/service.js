@@ -5,5 +5,7 @@ import { S } from './state.js';
 import { signedOut } from './session.js';
 
 export { API };
+// The longest wait for the account record at entry and for each claim of a sign-in.
+export const CALL_LIMIT_MS = 15000;
 export const api = createMainApi({ getKey: () => S.key, onUnauthorized: signedOut });
 export const chat = createChat({ getKey: () => S.key });

@@ -3,11 +3,14 @@ import { S } from './state.js';
 import { $, show } from './dom.js';
 import { invoke } from './host.js';
 
-// The error line keeps what it says: a failure shown there outlives the switch.
+// The error line keeps what it says: a failure shown there outlives the switch. The retry shows
+// only when entering with a stored key has failed (enter.js).
 export function showLogin() {
   show('app', false);
+  show('starting', false);
   show('login', true);
   show('login-wait', false);
+  show('login-retry', false);
   show('login-btn', true);
 }
 

@@ -17,12 +17,13 @@ export const S = {
   gal: '',
 };
 
-// helloNode: the hello block, kept while it is out of the message list.
-// loginRun: the token of the sign-in wait in progress. toastT: the toast's hide timer.
-// viewing: the asset shown in the viewer.
+// helloNode: the hello block, kept while it is out of the message list. toastT: the toast's
+// hide timer. viewing: the asset shown in the viewer. convsRead: the stored conversations were
+// read at an entry of this run. notKeptTold: the person was told that storage is full.
 export const page = {
   helloNode: null,
-  loginRun: null,
   toastT: 0,
   viewing: null,
+  convsRead: false,
+  notKeptTold: false,
 };

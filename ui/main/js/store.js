@@ -1,5 +1,6 @@
 // Lasting values of the page, each kept as JSON text under a plain local storage key.
-// Storage may be missing, refuse access or be full: reads fall back, writes are dropped.
+// Storage may be missing, refuse access or be full: reads fall back, writes are dropped and
+// answer false.
 
 function storage() {
   try {
@@ -19,10 +20,13 @@ export const store = {
     }
   },
   set(key, value) {
+    const target = storage();
+    if (!target) return false;
     try {
-      storage()?.setItem(key, JSON.stringify(value));
+      target.setItem(key, JSON.stringify(value));
+      return true;
     } catch {
-      // A full or unavailable storage keeps the value in memory only.
+      return false;
     }
   },
 };

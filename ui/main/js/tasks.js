@@ -19,7 +19,7 @@ const LABELS = new Map([['run', 'در حال انجام'], ['done', 'انجام 
 const ENDINGS = new Map([['done', 'done'], ['failed', 'failed'], ['stopped', 'stopped']]);
 const PC_OPEN = 'برای حساب تو باز است. در چت، «کار با کامپیوتر» را بزن و بگو چه کاری انجام بدهم.';
 const PC_CLOSED = 'کار با کامپیوتر هنوز در حال آزمایش است و برای حساب تو باز نشده.';
-const PREPARING = 'آماده میشوم…';
+const PREPARING = 'آماده می‌شوم…';
 const STARTED = 'شروع شد';
 
 const text = (v) => (typeof v === 'string' ? v : '');

@@ -53,7 +53,7 @@ export async function save() {
       name: saveName(viewing.id, blob.type, viewing.kind),
       data: toBase64(bytes),
     });
-    toast('در پوشهی Downloads ذخیره شد.');
+    toast('در پوشه‌ی Downloads ذخیره شد.');
   } catch (e) {
     toast(`ذخیره نشد: ${errorText(e)}`);
   }
