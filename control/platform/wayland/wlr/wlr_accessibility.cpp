@@ -1,0 +1,52 @@
+#include "control/platform/wayland/wlr/wlr_accessibility.h"
+
+#include <atspi/atspi-constants.h>
+
+#include "control/platform/x11/atspi_focus.h"
+#include "wayland/wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+namespace tarvin::control::wlr {
+
+namespace {
+constexpr std::chrono::milliseconds call_timeout{800};
+}  // namespace
+
+WlrAccessibility::WlrAccessibility(std::shared_ptr<Session> session)
+    : session_(std::move(session)), atspi_(call_timeout) {}
+
+Focus WlrAccessibility::focus() {
+    for (const x11::AccessibleRef& app : atspi_.applications()) {
+        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !x11::has_state(*st, ATSPI_STATE_ACTIVE)) continue;
+            return Focus{atspi_.text(app, "Name"), atspi_.text(window, "Name"),
+                         x11::focused_is_password(atspi_, window)};
+        }
+    }
+    auto lock = session_->lock();
+    session_->dispatch_ready();
+    for (const auto& t : session_->toplevels())
+        if (t->activated) return Focus{t->app_id, t->title, false};
+    return {};
+}
+
+std::optional<std::int64_t> WlrAccessibility::front() {
+    auto lock = session_->lock();
+    session_->dispatch_ready();
+    for (const auto& t : session_->toplevels())
+        if (t->activated) return t->id;
+    return std::nullopt;
+}
+
+void WlrAccessibility::restore(std::int64_t id) {
+    auto lock = session_->lock();
+    session_->dispatch_ready();
+    for (const auto& t : session_->toplevels()) {
+        if (t->id != id) continue;
+        zwlr_foreign_toplevel_handle_v1_activate(t->handle, session_->seat());
+        (void)session_->roundtrip();
+        return;
+    }
+}
+
+}  // namespace tarvin::control::wlr
