@@ -22,6 +22,17 @@ namespace {
 constexpr std::chrono::milliseconds seat_time{3000};
 constexpr std::uint32_t keymap_format_xkb_v1 = 1;
 
+// XKB's real modifiers, which its keymaps number from Shift (bit 0) to Mod5 (bit 7).
+std::uint32_t modifier_bit(std::uint32_t code) {
+    switch (code) {
+        case KEY_LEFTSHIFT: return 1u << 0;
+        case KEY_LEFTCTRL: return 1u << 2;
+        case KEY_LEFTALT: return 1u << 3;  // Mod1
+        case KEY_LEFTMETA: return 1u << 6; // Mod4
+        default: return 0;
+    }
+}
+
 std::uint32_t now_ms() {
     return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now().time_since_epoch())
@@ -103,6 +114,11 @@ Result<void> VirtualDevices::scroll(Axis axis, std::int32_t lines) {
 Result<void> VirtualDevices::key(std::uint32_t code, bool down) {
     zwp_virtual_keyboard_v1_key(keyboard_, now_ms(), code,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
+    // The compositor takes a virtual keyboard's modifier state as told, not from its keys.
+    if (const std::uint32_t bit = modifier_bit(code)) {
+        depressed_ = down ? (depressed_ | bit) : (depressed_ & ~bit);
+        zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed_, 0, 0, 0);
+    }
     return session_->roundtrip();
 }
 

@@ -38,6 +38,7 @@ private:
     zwlr_virtual_pointer_v1* pointer_ = nullptr;
     zwp_virtual_keyboard_v1* keyboard_ = nullptr;
     OwnKeymap keymap_;
+    std::uint32_t depressed_ = 0;  // modifiers held through the keyboard
 };
 
 // Input synthesizers over the shared virtual devices; each releases what it still holds when
