@@ -233,6 +233,20 @@ TEST_F(WlrPlatformTest, FocusNamesTheActiveWindowAndSeesAPasswordField) {
     EXPECT_TRUE(eventually([] { return platform->access->focus().password_focused; }));
 }
 
+TEST_F(WlrPlatformTest, TheElementUnderAPointIsFoundWithTheWindowsOriginFromSway) {
+    // Away from the screen's origin, where window and screen positions differ.
+    const std::string pid = std::to_string(native->pid());
+    ASSERT_EQ(run({"swaymsg", "[pid=" + pid + "] floating enable, move position 300 200"}), 0);
+    ASSERT_TRUE(eventually([&] { return wltest::window_content(native->pid())->x == 300; }));
+    const Element send = platform->access->element_at(centre(on_screen(*native, "send")));
+    EXPECT_EQ(send.name, "Send");
+    EXPECT_FALSE(send.role.empty());
+    EXPECT_FALSE(send.password);
+    EXPECT_TRUE(platform->access->element_at(centre(on_screen(*native, "password"))).password);
+    EXPECT_FALSE(platform->access->element_at(centre(on_screen(*native, "text"))).password);
+    EXPECT_EQ(run({"swaymsg", "[pid=" + pid + "] floating disable"}), 0);
+}
+
 TEST_F(WlrPlatformTest, TheFrontWindowIsRememberedAndBroughtBack) {
     ASSERT_TRUE(platform->limits.front_window);
     focus_text();

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "control/platform/x11/atspi_focus.h"
+#include "control/platform/x11/atspi_elements.h"
 #include "control/platform/x11/ewmh.h"
 
 namespace tarvin::control::x11 {
@@ -79,22 +79,7 @@ Element X11Accessibility::element_at(Point at) {
         }
     }
     if (!best) return {};
-
-    // Hit-testing answers one level at a time.
-    AccessibleRef hit = *best;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto next = atspi_.child_at(hit, at);
-        if (!next || *next == hit) break;
-        hit = std::move(*next);
-    }
-    Element e;
-    for (const char* property : {"Name", "Description", "HelpText"}) {
-        e.name = atspi_.text(hit, property);
-        if (!e.name.empty()) break;
-    }
-    e.role = atspi_.localized_role(hit);
-    e.password = atspi_.role(hit) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
-    return e;
+    return element_under(atspi_, *best, at);
 }
 
 std::optional<std::int64_t> X11Accessibility::front() {

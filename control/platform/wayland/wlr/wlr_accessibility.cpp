@@ -2,7 +2,8 @@
 
 #include <atspi/atspi-constants.h>
 
-#include "control/platform/x11/atspi_focus.h"
+#include "control/platform/wayland/wlr/sway_windows.h"
+#include "control/platform/x11/atspi_elements.h"
 #include "wayland/wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace tarvin::control::wlr {
@@ -28,6 +29,29 @@ Focus WlrAccessibility::focus() {
     for (const auto& t : session_->toplevels())
         if (t->activated) return Focus{t->app_id, t->title, false};
     return {};
+}
+
+Element WlrAccessibility::element_at(Point at) {
+    const auto windows = sway_windows();
+    if (!windows) return {};
+    const auto shown = window_at(*windows, at);
+    if (!shown) return {};
+    // An X client reports screen positions; a native Wayland one positions in its window.
+    const Point local = shown->xwayland ? at : Point{at.x - shown->content.x, at.y - shown->content.y};
+    std::optional<x11::AccessibleRef> best;
+    int best_rank = -1;
+    for (const x11::AccessibleRef& app : atspi_.applications()) {
+        if (atspi_.pid_of(app.bus) != shown->pid) continue;
+        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !x11::has_state(*st, ATSPI_STATE_SHOWING)) continue;
+            const int rank = (atspi_.text(window, "Name") == shown->title ? 2 : 0) +
+                             (x11::has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
+            if (rank > best_rank) best = window, best_rank = rank;
+        }
+    }
+    if (!best) return {};
+    return x11::element_under(atspi_, *best, local);
 }
 
 std::optional<std::int64_t> WlrAccessibility::front() {

@@ -11,15 +11,15 @@ namespace tarvin::control::wlr {
 // application and title and tells a focused password field; where an application has no
 // accessibility, the foreign toplevel list gives its identifier and title. The front window is
 // a toplevel of that list: `front` answers its identifier of this layer (not a process id) and
-// `restore` activates it. Without the list both do nothing. `element_at` answers an empty
-// element: the compositor tells no client where a window lies, and AT-SPI positions of native
-// Wayland windows are relative to the window.
+// `restore` activates it. Without the list both do nothing. `element_at` needs to know where
+// the window under the point lies, since AT-SPI positions of native Wayland windows are relative
+// to the window: sway tells it through its window tree; elsewhere it answers an empty element.
 class WlrAccessibility final : public Accessibility {
 public:
     explicit WlrAccessibility(std::shared_ptr<Session> session);
 
     Focus focus() override;
-    Element element_at(Point) override { return {}; }
+    Element element_at(Point at) override;
     std::optional<std::int64_t> front() override;
     void restore(std::int64_t id) override;
 

@@ -1,4 +1,4 @@
-#include "control/platform/x11/atspi_focus.h"
+#include "control/platform/x11/atspi_elements.h"
 
 #include <atspi/atspi-constants.h>
 
@@ -29,6 +29,23 @@ bool focused_is_password(AtspiBus& atspi, const AccessibleRef& window) {
         stack.insert(stack.end(), std::make_move_iterator(kids.rbegin()), std::make_move_iterator(kids.rend()));
     }
     return false;
+}
+
+Element element_under(AtspiBus& atspi, const AccessibleRef& window, Point at) {
+    AccessibleRef hit = window;
+    for (int depth = 0; depth < 64; ++depth) {
+        auto next = atspi.child_at(hit, at);
+        if (!next || *next == hit) break;
+        hit = std::move(*next);
+    }
+    Element e;
+    for (const char* property : {"Name", "Description", "HelpText"}) {
+        e.name = atspi.text(hit, property);
+        if (!e.name.empty()) break;
+    }
+    e.role = atspi.localized_role(hit);
+    e.password = atspi.role(hit) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
+    return e;
 }
 
 }  // namespace tarvin::control::x11
