@@ -24,6 +24,7 @@ if [ -z "${TARVIN_DESKTOP_INNER:-}" ]; then
   chmod 700 "$XDG_RUNTIME_DIR"
   printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' > "$XDG_CONFIG_HOME/user-dirs.dirs"
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+  export XDG_SESSION_TYPE=x11
   export GDK_BACKEND=x11 NO_AT_BRIDGE=0 GTK_A11Y=atspi LANG=C.UTF-8 LC_ALL=C.UTF-8
   set +e
   TARVIN_DESKTOP_INNER=1 dbus-run-session -- "$0" -- "$@"
