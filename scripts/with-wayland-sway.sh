@@ -6,6 +6,7 @@
 # SWAYSOCK and XDG_SESSION_TYPE=wayland. Everything started here is ended by its process id.
 #   scripts/with-wayland-sway.sh [--screen WxH] [--scale S] -- command args...
 set -euo pipefail
+. "$(dirname "$0")/desktop-session.sh"
 screen="1920x1080"
 scale="1"
 while [ $# -gt 0 ]; do
@@ -46,11 +47,7 @@ CONFIG
   fi
   export WAYLAND_DISPLAY="$socket" DISPLAY="$(cat "$swayrun/display")" XDG_SESSION_TYPE=wayland
   export SWAYSOCK="$(find "$swayrun" -maxdepth 1 -type s -name 'sway-ipc.*' | head -n1)"
-  export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
-         XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
-  mkdir -p "$HOME/Downloads" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' > "$XDG_CONFIG_HOME/user-dirs.dirs"
+  private_home "$work"
   unset DBUS_SESSION_BUS_ADDRESS GDK_BACKEND
   export NO_AT_BRIDGE=0 GTK_A11Y=atspi LANG=C.UTF-8 LC_ALL=C.UTF-8
   set +e
@@ -62,10 +59,6 @@ pids=()
 cleanup_inner() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
 trap cleanup_inner EXIT
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
-eval "$(printf 'tarvin-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)" || true
-[ -n "${GNOME_KEYRING_PID:-}" ] && pids+=("$GNOME_KEYRING_PID")
-export GNOME_KEYRING_CONTROL
+start_session_services
 
 "$@"
