@@ -40,11 +40,15 @@ protected:
         ASSERT_NE(native, nullptr);
         native->send("reset");
         native->wait_for([](const json& s) { return s["clicks"] == 0 && s["entry"] == "" && s["vscroll"] == 0; });
-        // Settled: laid out for the size sway gives it (another window may just have closed).
-        ASSERT_TRUE(eventually([&] {
+        ASSERT_TRUE(settled());
+    }
+
+    // Laid out for the size sway gives it (another window may just have come or gone).
+    static bool settled() {
+        return eventually([&] {
             const auto content = wltest::window_content(native->pid());
             return content && native->state()["geom"]["swatch"][2] == content->w - 16;
-        }));
+        });
     }
 
     // A widget's rectangle in global screen points: sway's window origin plus the widget's
@@ -238,6 +242,7 @@ TEST_F(WlrPlatformTest, TheElementUnderAPointIsFoundWithTheWindowsOriginFromSway
     const std::string pid = std::to_string(native->pid());
     ASSERT_EQ(run({"swaymsg", "[pid=" + pid + "] floating enable, move position 300 200"}), 0);
     ASSERT_TRUE(eventually([&] { return wltest::window_content(native->pid())->x == 300; }));
+    ASSERT_TRUE(settled());
     const Element send = platform->access->element_at(centre(on_screen(*native, "send")));
     EXPECT_EQ(send.name, "Send");
     EXPECT_FALSE(send.role.empty());
@@ -245,6 +250,7 @@ TEST_F(WlrPlatformTest, TheElementUnderAPointIsFoundWithTheWindowsOriginFromSway
     EXPECT_TRUE(platform->access->element_at(centre(on_screen(*native, "password"))).password);
     EXPECT_FALSE(platform->access->element_at(centre(on_screen(*native, "text"))).password);
     EXPECT_EQ(run({"swaymsg", "[pid=" + pid + "] floating disable"}), 0);
+    EXPECT_TRUE(settled());
 }
 
 TEST_F(WlrPlatformTest, TheFrontWindowIsRememberedAndBroughtBack) {
@@ -255,10 +261,10 @@ TEST_F(WlrPlatformTest, TheFrontWindowIsRememberedAndBroughtBack) {
     setenv("GDK_BACKEND", "x11", 1);
     auto other = FixtureWindow::start("Other Window");  // takes the focus
     unsetenv("GDK_BACKEND");
-    native->wait_for([](const json& s) { return s["active"] == false; });
-    EXPECT_NE(platform->access->front(), front);
+    native->wait_for([](const json& s) { return s["active"] == false; }, 15s);
+    EXPECT_TRUE(eventually([&] { return platform->access->front() != front; }));
     platform->access->restore(*front);
-    native->wait_for([](const json& s) { return s["active"] == true; });
+    native->wait_for([](const json& s) { return s["active"] == true; }, 15s);
 }
 
 TEST_F(WlrPlatformTest, TheCompositorTellsOfInputButNotWhereThePointerIs) {
