@@ -127,31 +127,41 @@ TEST_F(WlrPlatformTest, TheAppsOwnXWaylandWindowIsMaskedWhereItIs) {
     EXPECT_EQ(app_swatch.x, by_sway->x + 8);
     EXPECT_EQ(app_swatch.y, by_sway->y + 8);
 
+    ASSERT_TRUE(settled());  // the person's window, tiled beside it now
     const Rect native_swatch = on_screen(*native, "swatch");
     const Rect masked[] = {app_swatch};
-    auto shot = grab(*platform->screen, *platform->access, masked);
-    ASSERT_TRUE(shot) << shot.error();
-    const auto jpeg = base64_decode(shot->shot.jpeg);
-    ASSERT_TRUE(jpeg);
-    tjhandle h = tjInitDecompress();
-    std::vector<std::uint8_t> rgb(std::size_t(shot->shot.width) * shot->shot.height * 3);
-    ASSERT_EQ(tjDecompress2(h, jpeg->data(), jpeg->size(), rgb.data(), int(shot->shot.width), 0,
-                            int(shot->shot.height), TJPF_RGB, 0), 0);
-    tjDestroy(h);
-    const auto at = [&](Point p) {
-        // Screen points to picture pixels, the inverse of the action mapping.
-        const int x = int((p.x - shot->geo.screen_x) * double(shot->geo.shot_w) / shot->geo.screen_w);
-        const int y = int((p.y - shot->geo.screen_y) * double(shot->geo.shot_h) / shot->geo.screen_h);
-        const std::uint8_t* px = &rgb[(std::size_t(y) * shot->shot.width + x) * 3];
-        return std::array<int, 3>{px[0], px[1], px[2]};
-    };
     const auto near = [](std::array<int, 3> a, std::array<int, 3> b) {
         for (int c = 0; c < 3; ++c)
             if (std::abs(a[c] - b[c]) > 12) return false;
         return true;
     };
-    EXPECT_TRUE(near(at(centre(app_swatch)), {0x18, 0x18, 0x1C})) << "the app's window is not masked";
-    EXPECT_TRUE(near(at(centre(native_swatch)), {230, 40, 170})) << "the person's window is masked too";
+    // The colour at a screen point of a shot: screen points to picture pixels, the inverse of
+    // the action mapping.
+    const auto colour = [](const Grabbed& shot, const std::vector<std::uint8_t>& rgb, Point p) {
+        const int x = int((p.x - shot.geo.screen_x) * double(shot.geo.shot_w) / shot.geo.screen_w);
+        const int y = int((p.y - shot.geo.screen_y) * double(shot.geo.shot_h) / shot.geo.screen_h);
+        const std::uint8_t* px = &rgb[(std::size_t(y) * shot.shot.width + x) * 3];
+        return std::array<int, 3>{px[0], px[1], px[2]};
+    };
+    std::array<int, 3> app_colour{}, person_colour{};
+    // Until the person's window has drawn itself at its new size.
+    const bool drawn = eventually([&] {
+        auto shot = grab(*platform->screen, *platform->access, masked);
+        if (!shot) return false;
+        const auto jpeg = base64_decode(shot->shot.jpeg);
+        if (!jpeg) return false;
+        std::vector<std::uint8_t> rgb(std::size_t(shot->shot.width) * shot->shot.height * 3);
+        tjhandle h = tjInitDecompress();
+        const int status = tjDecompress2(h, jpeg->data(), jpeg->size(), rgb.data(), int(shot->shot.width), 0,
+                                         int(shot->shot.height), TJPF_RGB, 0);
+        tjDestroy(h);
+        if (status != 0) return false;
+        app_colour = colour(*shot, rgb, centre(app_swatch));
+        person_colour = colour(*shot, rgb, centre(native_swatch));
+        return near(person_colour, {230, 40, 170});
+    });
+    EXPECT_TRUE(drawn) << "the person's window is masked too, or missing";
+    EXPECT_TRUE(near(app_colour, {0x18, 0x18, 0x1C})) << "the app's window is not masked";
 }
 
 TEST_F(WlrPlatformTest, AClickPressesTheButtonAndTwoQuickOnesAreADoubleClick) {

@@ -16,18 +16,28 @@ WlrAccessibility::WlrAccessibility(std::shared_ptr<Session> session)
     : session_(std::move(session)), atspi_(call_timeout) {}
 
 Focus WlrAccessibility::focus() {
+    // The compositor's active window, to pick among windows that AT-SPI reports active.
+    std::optional<Toplevel> active;
+    {
+        auto lock = session_->lock();
+        session_->dispatch_ready();
+        for (const auto& t : session_->toplevels())
+            if (t->activated) active = *t;
+    }
+    std::optional<Focus> found;
     for (const x11::AccessibleRef& app : atspi_.applications()) {
         for (const x11::AccessibleRef& window : atspi_.children(app)) {
             const auto st = atspi_.states(window);
             if (!st || !x11::has_state(*st, ATSPI_STATE_ACTIVE)) continue;
-            return Focus{atspi_.text(app, "Name"), atspi_.text(window, "Name"),
-                         x11::focused_is_password(atspi_, window)};
+            const std::string title = atspi_.text(window, "Name");
+            const bool same = active && title == active->title;
+            if (found && !same) continue;
+            found = Focus{atspi_.text(app, "Name"), title, x11::focused_is_password(atspi_, window)};
+            if (same) return *found;
         }
     }
-    auto lock = session_->lock();
-    session_->dispatch_ready();
-    for (const auto& t : session_->toplevels())
-        if (t->activated) return Focus{t->app_id, t->title, false};
+    if (found) return *found;
+    if (active) return Focus{active->app_id, active->title, false};
     return {};
 }
 

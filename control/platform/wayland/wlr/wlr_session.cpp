@@ -28,7 +28,8 @@ void output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t
                      const char*, const char*, std::int32_t) {}
 void output_mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void output_done(void*, wl_output*) {}
-void output_scale(void* data, wl_output*, std::int32_t factor) { static_cast<Output*>(data)->scale = factor; }
+// The pixel scale is the copied frame's size over the logical size, fractional scales included.
+void output_scale(void*, wl_output*, std::int32_t) {}
 void output_name(void*, wl_output*, const char*) {}
 void output_description(void*, wl_output*, const char*) {}
 const wl_output_listener output_listener{output_geometry, output_mode, output_done, output_scale, output_name,

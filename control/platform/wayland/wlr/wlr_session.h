@@ -33,7 +33,6 @@ struct Output {
     wl_output* proxy = nullptr;
     zxdg_output_v1* xdg = nullptr;
     Rect logical;               // position and size in the compositor's logical points
-    std::int32_t scale = 1;     // integer scale of wl_output (the frame tells the true one)
 };
 
 // One window of the desktop as the foreign toplevel list has it.
