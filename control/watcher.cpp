@@ -32,7 +32,12 @@ void Watcher::poll() {
         }
     }
     was_down_ = down;  // also while quiet, so a key held into the watched time is no press
+    const bool input = probe_.input_since_last_call();  // drained while quiet: the app's own
     if (quiet) return;
+    if (input) {
+        emit_("user-activity");
+        return;
+    }
 
     const auto pointer = probe_.pointer();
     if (!pointer) return;

@@ -8,10 +8,13 @@ DEB_PACKAGES=(
   cmake ninja-build g++ pkg-config curl file
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libatspi2.0-dev libxkbcommon-dev
+  libwayland-dev libwayland-bin wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running and testing on a real X server
   xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver
+  # running and testing on a headless wlroots compositor
+  sway xwayland
   chromium python3-pil imagemagick fonts-dejavu-core
   nodejs
 )

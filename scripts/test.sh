@@ -47,12 +47,18 @@ layer unit-sanitized gtest build-asan/tests/unit/unit_tests
 if [ -x build-local/tests/x11/x11_tests ]; then
   layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
 fi
+if [ -x build-local/tests/wayland/wayland_tests ]; then
+  # A scaled output: positions in the compositor's points, pixels at twice that.
+  layer wayland-sway gtest env TARVIN_EXPECT_SCALE=2 scripts/with-wayland-sway.sh --screen 2560x1600 --scale 2 -- \
+    build-local/tests/wayland/wayland_tests
+fi
 layer js node node --test tests/js/
 if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
   layer pages node node --test --test-concurrency=1 tests/pages/
 fi
 layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
+layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 tests/e2e-wayland/
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "$passed passed, $failed failed"

@@ -4,6 +4,7 @@
 # ended by its process id when the command ends.
 #   scripts/with-desktop.sh [--screen WxHxD] -- command args...
 set -euo pipefail
+. "$(dirname "$0")/desktop-session.sh"
 screen="1920x1080x24"
 if [ "${1:-}" = "--screen" ]; then screen="$2"; shift 2; fi
 [ "${1:-}" = "--" ] && shift
@@ -18,12 +19,9 @@ if [ -z "${TARVIN_DESKTOP_INNER:-}" ]; then
   for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.05; done
   [ -s "$displayfile" ] || { echo "with-desktop: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
   export DISPLAY=":$(head -n1 "$displayfile")"
-  export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
-         XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/run"
-  mkdir -p "$HOME/Downloads" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
-  printf 'XDG_DOWNLOAD_DIR="$HOME/Downloads"\n' > "$XDG_CONFIG_HOME/user-dirs.dirs"
+  private_home "$work"
   unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
+  export XDG_SESSION_TYPE=x11
   export GDK_BACKEND=x11 NO_AT_BRIDGE=0 GTK_A11Y=atspi LANG=C.UTF-8 LC_ALL=C.UTF-8
   set +e
   TARVIN_DESKTOP_INNER=1 dbus-run-session -- "$0" -- "$@"
@@ -35,13 +33,9 @@ pids=()
 cleanup_inner() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; wait 2>/dev/null || true; }
 trap cleanup_inner EXIT
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-pids+=($!)
+start_session_services
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-eval "$(printf 'tarvin-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)" || true
-[ -n "${GNOME_KEYRING_PID:-}" ] && pids+=("$GNOME_KEYRING_PID")
-export GNOME_KEYRING_CONTROL
 
 # The window manager must own the screen before windows are placed.
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done

@@ -21,6 +21,12 @@ public:
 
     // Where the pointer is now; nothing when it cannot be read.
     virtual std::optional<PointF> pointer() = 0;
+
+    // Whether pointer or keyboard input happened since the last call, for systems that tell
+    // of the person's activity without saying where the pointer is (a Wayland compositor's
+    // idle notices). Input this process posted counts too, so the watcher drains it during
+    // quiet times and acts on it only outside them. False where the pointer can be read.
+    virtual bool input_since_last_call() { return false; }
 };
 
 }  // namespace tarvin::control

@@ -10,6 +10,13 @@
 
 namespace tarvin::control {
 
+// What computer control cannot do on the current desktop, for the runner to tell the person.
+struct Limits {
+    bool esc_twice = true;      // Esc pressed twice is seen and stops a task
+    bool front_window = true;   // the front window can be read and brought back
+    bool pointer_moves = true;  // the person's own pointer movement is seen and pauses a task
+};
+
 // Everything computer control needs from the system, held by the host as one object.
 // Every member is set; each is safe to use from any thread (the input synthesizers that
 // `input` makes are used by one thread at a time).
@@ -20,6 +27,7 @@ struct Platform {
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<ActivityProbe> probe;
     std::unique_ptr<Clock> clock;  // normally the system clock (control/system_clock.h)
+    Limits limits;
 };
 
 }  // namespace tarvin::control

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "control/platform/x11/atspi_elements.h"
 #include "control/platform/x11/ewmh.h"
 
 namespace tarvin::control::x11 {
@@ -12,9 +13,6 @@ namespace tarvin::control::x11 {
 namespace {
 
 constexpr std::chrono::milliseconds call_timeout{800};
-// Bounds the search for the focused element, for applications with very large trees.
-constexpr int max_visited = 3000;
-constexpr std::chrono::milliseconds search_time{1000};
 
 struct XWindowFacts {
     std::optional<std::int64_t> pid;
@@ -47,7 +45,7 @@ Focus X11Accessibility::focus() {
             if (!st || !has_state(*st, ATSPI_STATE_ACTIVE)) continue;
             f.app = atspi_.text(app, "Name");
             f.title = atspi_.text(window, "Name");
-            f.password_focused = focused_is_password(window);
+            f.password_focused = focused_is_password(atspi_, window);
             if (f.app.empty()) f.app = x.cls;
             return f;
         }
@@ -56,26 +54,6 @@ Focus X11Accessibility::focus() {
     f.app = x.cls;
     f.title = x.title;
     return f;
-}
-
-bool X11Accessibility::focused_is_password(const AccessibleRef& window) {
-    const auto deadline = std::chrono::steady_clock::now() + search_time;
-    std::vector<AccessibleRef> stack = atspi_.children(window);
-    std::reverse(stack.begin(), stack.end());
-    for (int visited = 0; !stack.empty() && visited < max_visited; ++visited) {
-        if (std::chrono::steady_clock::now() > deadline) break;
-        const AccessibleRef a = std::move(stack.back());
-        stack.pop_back();
-        const auto st = atspi_.states(a);
-        if (!st) continue;
-        if (has_state(*st, ATSPI_STATE_FOCUSED)) return atspi_.role(a) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
-        // Focus lies only under what is showing; lists that manage their descendants hold no
-        // text fields worth the walk.
-        if (!has_state(*st, ATSPI_STATE_SHOWING) || has_state(*st, ATSPI_STATE_MANAGES_DESCENDANTS)) continue;
-        auto kids = atspi_.children(a);
-        stack.insert(stack.end(), std::make_move_iterator(kids.rbegin()), std::make_move_iterator(kids.rend()));
-    }
-    return false;
 }
 
 Element X11Accessibility::element_at(Point at) {
@@ -101,22 +79,7 @@ Element X11Accessibility::element_at(Point at) {
         }
     }
     if (!best) return {};
-
-    // Hit-testing answers one level at a time.
-    AccessibleRef hit = *best;
-    for (int depth = 0; depth < 64; ++depth) {
-        auto next = atspi_.child_at(hit, at);
-        if (!next || *next == hit) break;
-        hit = std::move(*next);
-    }
-    Element e;
-    for (const char* property : {"Name", "Description", "HelpText"}) {
-        e.name = atspi_.text(hit, property);
-        if (!e.name.empty()) break;
-    }
-    e.role = atspi_.localized_role(hit);
-    e.password = atspi_.role(hit) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
-    return e;
+    return element_under(atspi_, *best, at);
 }
 
 std::optional<std::int64_t> X11Accessibility::front() {

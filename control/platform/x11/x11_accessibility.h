@@ -25,8 +25,6 @@ public:
 private:
     // The applications of one process, or every application when the process is unknown.
     std::vector<AccessibleRef> applications_of(std::optional<std::int64_t> pid);
-    // Whether the focused element under `window` is a password field.
-    bool focused_is_password(const AccessibleRef& window);
 
     std::mutex x_mutex_;  // guards conn_
     std::unique_ptr<Connection> conn_;

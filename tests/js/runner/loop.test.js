@@ -463,6 +463,19 @@ const SCENARIOS = [
     },
   },
   {
+    name: 'where the desktop hides Esc from the app, the consent says how to stop instead',
+    consent: false,
+    host: { limits: { esc_twice: false, front_window: true, pointer_moves: true } },
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      const { list } = r.view.dialogs[0];
+      assert.equal(list.length, 4);
+      assert.equal(list[3], 'تا وقتی کار می‌کند به موس و کیبورد دست نزن. برای توقف «توقف» را بزن؛ روی این دسکتاپ دو بار Esc کار را متوقف نمی‌کند.');
+      assert.doesNotMatch(list.join(' '), /یا دو بار Esc/);
+    },
+  },
+  {
     name: 'the consent refused: nothing reaches the service',
     consent: false,
     answer: () => false,

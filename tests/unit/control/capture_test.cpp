@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -209,6 +210,24 @@ TEST(Grab, CapturesTheMainDisplayMasksAndScales) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(px(100, 400)[c], mask_rgba[c], 3) << "masked half, channel " << c;
         EXPECT_NEAR(px(1000, 400)[c], 0xF0, 3) << "open half, channel " << c;
+    }
+}
+
+TEST(Grab, ScalesWindowRectanglesGivenInPointsByTheDisplaysPixelScale) {
+    // A compositor output at scale 2 whose app windows report logical points (XWayland).
+    FakeScreen screen;
+    screen.list = {{9, true, {0, 0, 1440, 900}}};
+    screen.rects_in_points = true;
+    FakeAccess access;
+    const Rect windows[] = {{720, 450, 720, 450}};  // the lower right quarter
+    auto g = grab(screen, access, windows);
+    ASSERT_TRUE(g.ok()) << g.error();
+    const Decoded d = decode_jpeg(g->shot.jpeg);
+    ASSERT_EQ(d.w, 1280);
+    const auto px = [&](int x, int y) { return &d.rgb[(std::size_t(y) * d.w + x) * 3]; };
+    for (const auto& [x, y, masked] : {std::tuple{1000, 700, true}, {660, 420, true}, {600, 700, false},
+                                      {1000, 380, false}, {100, 100, false}}) {
+        EXPECT_NEAR(px(x, y)[0], masked ? mask_rgba[0] : 0xF0, 3) << x << "," << y;
     }
 }
 

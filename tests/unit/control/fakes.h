@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <cstdint>
@@ -105,12 +106,21 @@ public:
         if (!at) return std::nullopt;
         return at(clock_.elapsed_ms());
     }
+    // Reports the times of `inputs` that passed since the previous call.
+    bool input_since_last_call() override {
+        const std::uint64_t now = clock_.elapsed_ms();
+        const bool any = std::any_of(inputs.begin(), inputs.end(), [&](std::uint64_t t) { return t > asked_ && t <= now; });
+        asked_ = now;
+        return any;
+    }
 
     std::function<bool(std::uint64_t ms)> escape;
     std::function<std::optional<PointF>(std::uint64_t ms)> at;
+    std::vector<std::uint64_t> inputs;  // times of input without a pointer position
 
 private:
     FakeClock& clock_;
+    std::uint64_t asked_ = 0;
 };
 
 // A screen of displays whose images are filled with 0xF0 on request.
@@ -127,11 +137,13 @@ public:
         std::memset(into.rgba.data(), 0xF0, into.rgba.size());
         return {};
     }
+    bool window_rects_in_points() const override { return rects_in_points; }
 
     std::vector<Display> list;
     std::pair<std::uint32_t, std::uint32_t> pixels{2880, 1800};
     std::optional<std::string> list_error, capture_error;
     std::vector<std::uint64_t> captured;
+    bool rects_in_points = false;
 };
 
 class FakeAccess final : public Accessibility {

@@ -146,6 +146,20 @@ TEST_F(WatcherTest, ArmingTakesThePointerWhereItIsAndStaysQuietBriefly) {
     EXPECT_THAT(events, ElementsAre("user-activity@320"));
 }
 
+TEST_F(WatcherTest, InputWithoutAPositionCountsOnlyOutsideQuietTimes) {
+    // A compositor that only tells of input: the app's own during the arming quiet time
+    // and an action's, then the person's.
+    probe.at = nullptr;
+    probe.inputs = {100, 250, 700, 1500};
+    watch(probe, clock, true);
+    run_until(600);
+    QUIET_UNTIL = clock.now_ms() + 300;  // an action from 600 to 900
+    run_until(1000);
+    EXPECT_THAT(events, IsEmpty());
+    run_until(1600);
+    EXPECT_THAT(events, ElementsAre("user-activity@1520"));
+}
+
 TEST_F(WatcherTest, BothEventsInOnePoll) {
     watch(probe, clock, true);
     probe.escape = presses({{400, 480}, {600, 680}});

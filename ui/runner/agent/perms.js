@@ -85,10 +85,17 @@ export function permOps(ctx) {
   const permRestart = () => sheet?.restart();
   const permLater = () => sheet?.later();
 
+  // Where the desktop hides Esc from the app, the last point says how to stop instead.
+  async function consentList() {
+    const limits = await host.invoke('control_limits').catch(() => null);
+    const { list, lastNoEsc } = DLG.consent;
+    return limits?.esc_twice === false ? [...list.slice(0, -1), lastNoEsc] : list;
+  }
+
   async function ensureConsent() {
     if (store.get('consent')) return true;
-    const { title, yes, no, list } = DLG.consent;
-    const answer = await ctx.dialog({ title, yes, no, list });
+    const { title, yes, no } = DLG.consent;
+    const answer = await ctx.dialog({ title, yes, no, list: await consentList() });
     if (answer === true) store.set('consent', '1');
     return answer === true;
   }

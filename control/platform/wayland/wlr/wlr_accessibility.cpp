@@ -1,0 +1,86 @@
+#include "control/platform/wayland/wlr/wlr_accessibility.h"
+
+#include <atspi/atspi-constants.h>
+
+#include "control/platform/wayland/wlr/sway_windows.h"
+#include "control/platform/x11/atspi_elements.h"
+#include "wayland/wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
+
+namespace tarvin::control::wlr {
+
+namespace {
+constexpr std::chrono::milliseconds call_timeout{800};
+}  // namespace
+
+WlrAccessibility::WlrAccessibility(std::shared_ptr<Session> session)
+    : session_(std::move(session)), atspi_(call_timeout) {}
+
+Focus WlrAccessibility::focus() {
+    // The compositor's active window, to pick among windows that AT-SPI reports active.
+    std::optional<Toplevel> active;
+    {
+        auto lock = session_->lock();
+        session_->dispatch_ready();
+        for (const auto& t : session_->toplevels())
+            if (t->activated) active = *t;
+    }
+    std::optional<Focus> found;
+    for (const x11::AccessibleRef& app : atspi_.applications()) {
+        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !x11::has_state(*st, ATSPI_STATE_ACTIVE)) continue;
+            const std::string title = atspi_.text(window, "Name");
+            const bool same = active && title == active->title;
+            if (found && !same) continue;
+            found = Focus{atspi_.text(app, "Name"), title, x11::focused_is_password(atspi_, window)};
+            if (same) return *found;
+        }
+    }
+    if (found) return *found;
+    if (active) return Focus{active->app_id, active->title, false};
+    return {};
+}
+
+Element WlrAccessibility::element_at(Point at) {
+    const auto windows = sway_windows();
+    if (!windows) return {};
+    const auto shown = window_at(*windows, at);
+    if (!shown) return {};
+    // An X client reports screen positions; a native Wayland one positions in its window.
+    const Point local = shown->xwayland ? at : Point{at.x - shown->content.x, at.y - shown->content.y};
+    std::optional<x11::AccessibleRef> best;
+    int best_rank = -1;
+    for (const x11::AccessibleRef& app : atspi_.applications()) {
+        if (atspi_.pid_of(app.bus) != shown->pid) continue;
+        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !x11::has_state(*st, ATSPI_STATE_SHOWING)) continue;
+            const int rank = (atspi_.text(window, "Name") == shown->title ? 2 : 0) +
+                             (x11::has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
+            if (rank > best_rank) best = window, best_rank = rank;
+        }
+    }
+    if (!best) return {};
+    return x11::element_under(atspi_, *best, local);
+}
+
+std::optional<std::int64_t> WlrAccessibility::front() {
+    auto lock = session_->lock();
+    session_->dispatch_ready();
+    for (const auto& t : session_->toplevels())
+        if (t->activated) return t->id;
+    return std::nullopt;
+}
+
+void WlrAccessibility::restore(std::int64_t id) {
+    auto lock = session_->lock();
+    session_->dispatch_ready();
+    for (const auto& t : session_->toplevels()) {
+        if (t->id != id) continue;
+        zwlr_foreign_toplevel_handle_v1_activate(t->handle, session_->seat());
+        (void)session_->roundtrip();
+        return;
+    }
+}
+
+}  // namespace tarvin::control::wlr

@@ -1,0 +1,120 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include <wayland-client.h>
+
+#include "control/geo.h"
+#include "base/result.h"
+
+struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
+struct zwlr_screencopy_manager_v1;
+struct zwlr_virtual_pointer_manager_v1;
+struct zwlr_virtual_pointer_v1;
+struct zwp_virtual_keyboard_manager_v1;
+struct zwp_virtual_keyboard_v1;
+struct zwlr_foreign_toplevel_manager_v1;
+struct zwlr_foreign_toplevel_handle_v1;
+struct org_kde_kwin_idle;
+struct org_kde_kwin_idle_timeout;
+
+namespace tarvin::control::wlr {
+
+// One output as the compositor describes it.
+struct Output {
+    std::uint32_t global = 0;   // registry name
+    wl_output* proxy = nullptr;
+    zxdg_output_v1* xdg = nullptr;
+    Rect logical;               // position and size in the compositor's logical points
+};
+
+// One window of the desktop as the foreign toplevel list has it.
+class Session;
+
+struct Toplevel {
+    zwlr_foreign_toplevel_handle_v1* handle = nullptr;
+    Session* owner = nullptr;
+    std::int64_t id = 0;        // ours, stable while the window lives
+    std::string title;
+    std::string app_id;
+    bool activated = false;
+    bool pending_activated = false;
+};
+
+// The connection to a wlroots compositor and the globals this layer uses: outputs with their
+// logical geometry, the seat, shared memory, screen copy, the virtual pointer and keyboard
+// managers, and where offered the foreign toplevel list and idle notices.
+//
+// Threads: every use takes `lock()`; the parts of the layer hold it only for their own
+// requests and the dispatching they wait on. Events go to the listeners below whenever any
+// part dispatches, so the state here is current after each call.
+class Session {
+public:
+    // Connects to $WAYLAND_DISPLAY (a name in $XDG_RUNTIME_DIR or an absolute path). Fails with
+    // a text naming what the compositor lacks when screen copy, the virtual pointer or the
+    // virtual keyboard is missing.
+    static Result<std::shared_ptr<Session>> connect();
+    ~Session();
+
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
+
+    // All below: with the lock held.
+    wl_display* display() const { return display_; }
+    wl_shm* shm() const { return shm_; }
+    wl_seat* seat() const { return seat_; }
+    zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
+    zwlr_virtual_pointer_manager_v1* pointer_manager() const { return pointer_manager_; }
+    zwp_virtual_keyboard_manager_v1* keyboard_manager() const { return keyboard_manager_; }
+    org_kde_kwin_idle* idle() const { return idle_; }
+    bool has_toplevels() const { return toplevel_manager_ != nullptr; }
+
+    const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
+    const std::vector<std::unique_ptr<Toplevel>>& toplevels() const { return toplevels_; }
+    // The seat's capabilities (WL_SEAT_CAPABILITY_* bits) as last announced.
+    std::uint32_t seat_caps() const { return seat_caps_; }
+    // The smallest rectangle holding every output, in logical points.
+    Rect layout() const;
+
+    // Sends what is queued and dispatches events until `done` holds or `timeout` passes.
+    Result<void> dispatch_until(const std::function<bool()>& done, std::chrono::milliseconds timeout);
+    // Sends what is queued and handles the events already arrived, without waiting.
+    void dispatch_ready();
+    Result<void> roundtrip();
+
+    static void on_toplevel(void* self, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle);
+    static void on_toplevel_closed(void* data, zwlr_foreign_toplevel_handle_v1* handle);
+
+private:
+    Session() = default;
+    static void on_global(void* self, wl_registry*, std::uint32_t name, const char* iface, std::uint32_t version);
+    static void on_global_remove(void* self, wl_registry*, std::uint32_t name);
+    void add_output(std::uint32_t name, std::uint32_t version);
+    void watch_xdg_output(Output& o);
+
+    std::mutex mutex_;
+    wl_display* display_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    wl_shm* shm_ = nullptr;
+    wl_seat* seat_ = nullptr;
+    std::uint32_t seat_caps_ = 0;
+    zxdg_output_manager_v1* xdg_outputs_ = nullptr;
+    zwlr_screencopy_manager_v1* screencopy_ = nullptr;
+    zwlr_virtual_pointer_manager_v1* pointer_manager_ = nullptr;
+    zwp_virtual_keyboard_manager_v1* keyboard_manager_ = nullptr;
+    zwlr_foreign_toplevel_manager_v1* toplevel_manager_ = nullptr;
+    org_kde_kwin_idle* idle_ = nullptr;
+    std::vector<std::unique_ptr<Output>> outputs_;
+    std::vector<std::unique_ptr<Toplevel>> toplevels_;
+    std::int64_t next_toplevel_id_ = 1;
+};
+
+}  // namespace tarvin::control::wlr
