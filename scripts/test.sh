@@ -53,6 +53,7 @@ if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
 fi
 layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
+layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 tests/e2e/scaled/
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "$passed passed, $failed failed"
