@@ -27,7 +27,8 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
     auto displays = screen.displays();
     if (!displays) return Error{displays.error()};
     if (displays->empty()) return fail("صفحهنمایشی پیدا نشد");
-    const Display& display = main_display(*displays);
+    const auto main = std::find_if(displays->begin(), displays->end(), [](const Display& d) { return d.main; });
+    const Display& display = main != displays->end() ? *main : displays->front();
     const Rect& bounds = display.bounds;
 
     Buffers& b = buffers();

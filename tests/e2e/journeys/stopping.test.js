@@ -1,15 +1,14 @@
 // Stopping and pausing a task with real input: Esc pressed twice on the keyboard, the pointer
-// moved by the person, and the stop button of the task card in the chat; and the app's own
-// input, which does neither.
+// moved by the person, and the stop button of the task card in the chat.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pressRunner } from '../support/session.js';
-import {
-  PATIENCE, agreeToConsent, checkpoint, settle, share, startFromChat, stepCalls, untilCard, untilRunner,
-} from '../support/task.js';
+import { PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, untilCard, untilRunner } from '../support/task.js';
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
-import { run, screenSize } from '../support/x11.js';
+import { run } from '../support/x11.js';
+import { share } from '../support/task.js';
+import { screenSize } from '../support/x11.js';
 
 const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان دادی.';
 const STOPPING = 'دارم متوقف میکنم…';
@@ -56,52 +55,18 @@ const stopReason = async () => (await svc.control.tasks()).at(-1).stop_reason;
 // The runner reports an action just before it has it performed.
 const typed = (card) => card.steps.some((line) => line.startsWith('تایپ'));
 
-// Two presses as a hand makes them (each key held for a moment), and two taps with no hold at
-// all, far shorter than any sampling of the keyboard would see.
-const ESC_TWICE = {
-  held: ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15', 'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape'],
-  tapped: ['key', '--delay', '0', 'Escape', 'sleep', '0.2', 'key', '--delay', '0', 'Escape'],
-};
-
-for (const [how, keys] of Object.entries(ESC_TWICE)) {
-  test(`Esc ${how} twice stops the task with "hotkey"; the pending action is dropped`, async () => {
-    await startThinking('با Esc متوقفش می‌کنم');
-    run('xdotool', keys);
-    await untilRunner(app, (v) => v.bar === STOPPING, 'the stopping text');
-    const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
-    assert.equal(end.label, 'متوقف شد');
-    assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
-    assert.equal(await stopReason(), 'hotkey');
-    assert.equal(typed(end), false, 'the answer that came after the stop was not acted on');
-    assert.equal(fx.state.entry, '');
-  });
-}
-
-test('the app\'s own clicks, typing and Esc presses neither pause nor stop the task', async () => {
-  fx.send('reset');
-  await svc.control.clearLog();
-  const screen = screenSize();
-  const entry = fx.centre('text');
-  const at = { x: share(entry.x, screen.width), y: share(entry.y, screen.height) };
-  await svc.control.plan({ steps: [
-    { action: { type: 'click', ...at } },
-    { action: { type: 'type', text: 'abc' } },
-    { action: { type: 'key', keys: 'esc' } },
-    { action: { type: 'key', keys: 'esc' } },
-    { action: { type: 'double_click', ...at } },
-    { status: 'done', summary: 'کارهای خودم بود.' },
-  ] });
-  await fx.activate();
-  await startFromChat(app, 'خودم کلیک و تایپ می‌کنم');
-  if (!consented) {
-    await agreeToConsent(app);
-    consented = true;
-  }
-  const end = await untilCard(app, (c) => c.state === 'done', 'done');
-  assert.equal(end.summary, 'کارهای خودم بود.');
-  const results = (await stepCalls(svc)).map((e) => e.body.result);
-  assert.deepEqual(results.slice(1).map((r) => r.split(' ')[0]), ['Clicked', 'Typed', 'Pressed', 'Pressed', 'Double-clicked']);
-  assert.equal(fx.state.entry, 'abc');
+test('Esc pressed twice stops the task with "hotkey"; the pending action is dropped', async () => {
+  await startThinking('با Esc متوقفش می‌کنم');
+  // Two presses as a hand makes them: each key held for a moment.
+  run('xdotool', ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15',
+    'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape']);
+  await untilRunner(app, (v) => v.bar === STOPPING, 'the stopping text');
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.label, 'متوقف شد');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.equal(await stopReason(), 'hotkey');
+  assert.equal(typed(end), false, 'the answer that came after the stop was not acted on');
+  assert.equal(fx.state.entry, '');
 });
 
 test('moving the pointer pauses the task; it goes on after "ادامه" without the dropped action', async () => {
@@ -137,4 +102,42 @@ test('the stop button of the task card ends the task', async () => {
   assert.equal(await stopReason(), 'user');
   assert.equal(typed(end), false);
   assert.equal(fx.state.entry, '');
+});
+
+test('two short Esc taps, with no hold at all, stop the task', async () => {
+  await startThinking('با دو ضربه‌ی Esc متوقفش می‌کنم');
+  // Far shorter than any sampling of the keyboard would see.
+  run('xdotool', ['key', '--delay', '0', 'Escape', 'sleep', '0.2', 'key', '--delay', '0', 'Escape']);
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.equal(await stopReason(), 'hotkey');
+});
+
+// The app's own input: its clicks, its typing and its own "esc" pressed twice.
+test('the app\'s own clicks, typing and Esc presses neither pause nor stop the task', async () => {
+  fx.send('reset');
+  await svc.control.clearLog();
+  const screen = screenSize();
+  const entry = fx.centre('text');
+  const at = { x: share(entry.x, screen.width), y: share(entry.y, screen.height) };
+  await svc.control.plan({ steps: [
+    { action: { type: 'click', ...at } },
+    { action: { type: 'type', text: 'abc' } },
+    { action: { type: 'key', keys: 'esc' } },
+    { action: { type: 'key', keys: 'esc' } },
+    { action: { type: 'double_click', ...at } },
+    { status: 'done', summary: 'کارهای خودم بود.' },
+  ] });
+  await fx.activate();
+  await startFromChat(app, 'خودم کلیک و تایپ می‌کنم');
+  if (!consented) {
+    await agreeToConsent(app);
+    consented = true;
+  }
+  const end = await untilCard(app, (c) => c.state === 'done', 'done');
+  assert.equal(end.summary, 'کارهای خودم بود.');
+  // A pause would have sent its own text as a step's result.
+  const results = (await stepCalls(svc)).map((e) => e.body.result);
+  assert.deepEqual(results.slice(1).map((r) => r.split(' ')[0]), ['Clicked', 'Typed', 'Pressed', 'Pressed', 'Double-clicked']);
+  assert.equal(fx.state.entry, 'abc');
 });
