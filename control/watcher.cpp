@@ -14,39 +14,93 @@ constexpr std::int64_t slack = 12;  // points the pointer may stray from where i
 constexpr std::uint64_t quiet_on_arming = 300;
 }  // namespace
 
-void Watcher::poll() {
-    if (!WATCH.load()) {  // disarmed: a half-finished double press is forgotten
+void Watcher::step() {
+    const bool on = WATCH.load();
+    if (on != listening_) {  // arming or disarming forgets a half-finished double press
+        probe_.listen(on);
+        listening_ = on;
         first_press_.reset();
-        was_down_ = false;
-        return;
+        escape_held_ = false;
+        was_quiet_ = true;
     }
+    const auto notices = probe_.wait(period);
+    if (listening_ && WATCH.load()) look(notices);
+}
+
+void Watcher::look(std::span<const InputNotice> notices) {
     const bool quiet = clock_.now_ms() < QUIET_UNTIL.load();
-    const bool down = probe_.escape_down();
-    if (down && !was_down_ && !quiet) {
-        const auto now = clock_.mono();
-        if (!first_press_ || now - *first_press_ >= double_press) {
-            first_press_ = now;
-        } else {
-            first_press_.reset();
-            emit_("stop-hotkey");
+    bool person = false;  // input that is surely the person's
+    bool moved = false;   // motion of unknown origin, outside the quiet time
+    std::optional<PointF> at;
+    for (const InputNotice& n : notices) {
+        const bool counts = n.hardware || !quiet;
+        switch (n.kind) {
+            case InputNotice::Kind::escape_down:
+                // The held state is kept also while quiet, so a key held into the watched time
+                // is no press.
+                if (!escape_held_ && counts) escape_pressed();
+                escape_held_ = true;
+                break;
+            case InputNotice::Kind::escape_up:
+                escape_held_ = false;
+                break;
+            case InputNotice::Kind::button_down:
+            case InputNotice::Kind::input:
+                person = person || counts;
+                break;
+            case InputNotice::Kind::motion:
+                if (n.hardware) person = true;
+                else moved = moved || !quiet;
+                if (n.at) at = n.at;
+                break;
         }
     }
-    was_down_ = down;  // also while quiet, so a key held into the watched time is no press
-    const bool input = probe_.input_since_last_call();  // drained while quiet: the app's own
-    if (quiet) return;
-    if (input) {
-        emit_("user-activity");
+    // A pointer moved during a quiet time is measured when the quiet time ends.
+    moved = moved || (was_quiet_ && !quiet);
+    was_quiet_ = quiet;
+    if (person) touched(at);
+    else if (moved) check_pointer(at);
+}
+
+void Watcher::escape_pressed() {
+    const auto now = clock_.mono();
+    if (!first_press_ || now - *first_press_ >= double_press) {
+        first_press_ = now;
         return;
     }
+    first_press_.reset();
+    emit_("stop-hotkey");
+}
 
-    const auto pointer = probe_.pointer();
-    if (!pointer) return;
-    const std::int32_t px = to_i32(pointer->x);
-    const std::int32_t py = to_i32(pointer->y);
+void Watcher::touched(std::optional<PointF> at) {
+    if (!at) at = probe_.pointer();
+    if (at) report(*at);
+    else report();
+}
+
+void Watcher::check_pointer(std::optional<PointF> at) {
+    if (!at) at = probe_.pointer();
+    if (!at) return;
+    const std::int32_t px = to_i32(at->x);
+    const std::int32_t py = to_i32(at->y);
     // 64-bit differences: no overflow at the ends of the 32-bit range.
     if (std::llabs(px - EXP_X.load()) <= slack && std::llabs(py - EXP_Y.load()) <= slack) return;
-    EXP_X.exchange(px);
-    EXP_Y.exchange(py);
+    report(*at);
+}
+
+// Further moves are measured from where the pointer was reported.
+void Watcher::report(const PointF& at) {
+    const auto now = clock_.mono();
+    if (last_report_ && now - *last_report_ < period) return;
+    EXP_X.exchange(to_i32(at.x));
+    EXP_Y.exchange(to_i32(at.y));
+    report();
+}
+
+void Watcher::report() {
+    const auto now = clock_.mono();
+    if (last_report_ && now - *last_report_ < period) return;
+    last_report_ = now;
     emit_("user-activity");
 }
 

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <thread>
 
@@ -15,31 +16,44 @@ namespace tarvin::control {
 // Failures to deliver are the callee's to drop.
 using EmitEvent = std::function<void(std::string_view event)>;
 
-// The activity watcher: notices the person moving the pointer away from where the app
-// put it, and Esc pressed twice within 900 ms, while WATCH is set and outside the quiet
-// time that the app's own input sets.
+// The activity watcher: while WATCH is set, notices the person moving or clicking the pointer,
+// and Esc pressed twice within 900 ms.
+//
+// Input from a device of the machine is the person's whenever it comes. Other input (the
+// app's own actions, any other client's synthesized input, or a sampled reading) counts only
+// outside the quiet time that the app's own actions set, and pointer motion then only when
+// the pointer is more than 12 points from where the app last put it.
 class Watcher {
 public:
+    // How long one turn waits for input, and the least time between two "user-activity".
     static constexpr std::chrono::milliseconds period{40};
 
     Watcher(ActivityProbe& probe, Clock& clock, EmitEvent emit)
         : probe_(probe), clock_(clock), emit_(std::move(emit)) {}
 
-    // One turn of the loop: sleeps one period, then polls.
-    void step() {
-        clock_.sleep(period);
-        poll();
-    }
+    // One turn of the loop: follows WATCH, waits up to one period for input, and looks at it.
+    void step();
 
-    // Looks at the cells, the Escape key and the pointer once.
-    void poll();
+    // Looks at input that came while armed.
+    void look(std::span<const InputNotice> notices);
 
 private:
+    void escape_pressed();
+    // A person's touch: always reported (at most once a period).
+    void touched(std::optional<PointF> at);
+    // Motion of unknown origin: reported when the pointer has left the expected point.
+    void check_pointer(std::optional<PointF> at);
+    void report(const PointF& at);
+    void report();
+
     ActivityProbe& probe_;
     Clock& clock_;
     EmitEvent emit_;
+    bool listening_ = false;
+    bool escape_held_ = false;
+    bool was_quiet_ = true;                                              // so a quiet time's end is noticed
     std::optional<std::chrono::steady_clock::time_point> first_press_;  // waiting for its second
-    bool was_down_ = false;                                              // Esc at the previous poll
+    std::optional<std::chrono::steady_clock::time_point> last_report_;  // of "user-activity"
 };
 
 // Runs the watcher on a thread of its own until the returned thread is destroyed (which

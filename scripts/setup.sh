@@ -7,7 +7,7 @@ DEB_PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config curl file
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev
-  libx11-dev libxext-dev libxrandr-dev libxtst-dev libatspi2.0-dev libxkbcommon-dev
+  libx11-dev libxext-dev libxrandr-dev libxtst-dev libxi-dev libatspi2.0-dev libxkbcommon-dev
   libwayland-dev libwayland-bin wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running and testing on a real X server

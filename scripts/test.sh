@@ -58,6 +58,7 @@ if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
 fi
 layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
+layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 tests/e2e/scaled/
 layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 tests/e2e-wayland/
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,13 @@ struct Display {
     bool main = false;     // the primary display (the one holding the screen origin)
     Rect bounds;           // position and size in global screen points
 };
+
+// The display that captures take, and on which a task's own windows go: the first main one,
+// else the first listed. The list must not be empty.
+inline const Display& main_display(const std::vector<Display>& displays) {
+    const auto main = std::find_if(displays.begin(), displays.end(), [](const Display& d) { return d.main; });
+    return main != displays.end() ? *main : displays.front();
+}
 
 // Reads the displays and their pixels.
 class ScreenSource {

@@ -281,12 +281,13 @@ TEST_F(WlrPlatformTest, TheCompositorTellsOfInputButNotWhereThePointerIs) {
     EXPECT_FALSE(platform->limits.esc_twice);
     ASSERT_TRUE(platform->limits.pointer_moves);
     EXPECT_FALSE(platform->probe->pointer());
-    (void)platform->probe->input_since_last_call();
-    std::this_thread::sleep_for(300ms);  // idle, as after the app's own action
-    EXPECT_FALSE(platform->probe->input_since_last_call());
+    platform->probe->listen(true);
+    EXPECT_TRUE(platform->probe->wait(300ms).empty());  // idle, as after the app's own action
     // Any input after an idle moment counts, from whichever device (here our own).
     ASSERT_TRUE(synth()->move({5, 5}));
-    EXPECT_TRUE(eventually([] { return platform->probe->input_since_last_call(); }, 2s));
+    const std::vector<InputNotice> input{{InputNotice::Kind::input, false, {}}};
+    EXPECT_TRUE(eventually([&] { return platform->probe->wait(50ms) == input; }, 2s));
+    platform->probe->listen(false);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // manager and AT-SPI.
 #include <gtest/gtest.h>
 
+#include <atspi/atspi-constants.h>
+
+#include "control/platform/x11/focus_tracker.h"
 #include "control/platform/x11/x11_accessibility.h"
 #include "control/platform/x11/x11_input.h"
 #include "tests/x11/support/processes.h"
@@ -69,6 +72,24 @@ TEST_F(AccessibilityTest, FocusNamesTheApplicationAndWindowAndSeesThePasswordFie
     window->wait_for([](const json& s) { return s["focus"] == "text"; });
     ASSERT_TRUE(eventually([&] { return !(f = access->focus()).password_focused; }));
     EXPECT_EQ(f.title, "Tarvin Fixture");
+}
+
+TEST_F(AccessibilityTest, FocusEventsNameTheFocusedElement) {
+    AtspiBus bus(std::chrono::milliseconds(800));
+    FocusTracker tracker(bus);
+    // The tracker registers for focus events when it starts; the application learns of it
+    // from the registry. Move the focus until an event names the password field.
+    const auto role_of_last = [&]() -> std::optional<std::uint32_t> {
+        const auto last = tracker.last();
+        return last ? bus.role(*last) : std::nullopt;
+    };
+    ASSERT_TRUE(eventually([&] {
+        click(centre("text"));
+        click(centre("password"));
+        return role_of_last() == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
+    }));
+    click(centre("text"));
+    EXPECT_TRUE(eventually([&] { return role_of_last() == std::uint32_t{ATSPI_ROLE_TEXT}; }));
 }
 
 TEST_F(AccessibilityTest, FrontIsTheActiveWindowsProcessAndRestoreBringsItBack) {

@@ -40,31 +40,34 @@ std::vector<AccessibleRef> refs_of(GVariant* array) {
 
 }  // namespace
 
-GDBusConnection* AtspiBus::connection() {
+// A reference of its own for the caller: another thread may replace a closed connection meanwhile.
+GObjectPtr<GDBusConnection> AtspiBus::connection() {
     std::lock_guard lock(mutex_);
-    if (conn_ && !g_dbus_connection_is_closed(conn_.get())) return conn_.get();
-    conn_.reset();
-    const std::string address = bus_address(static_cast<int>(timeout_.count()));
-    if (address.empty()) return nullptr;
-    GError* raw = nullptr;
-    conn_.reset(g_dbus_connection_new_for_address_sync(
-        address.c_str(),
-        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &raw));
-    ErrorPtr error(raw);
-    return conn_.get();
+    if (!conn_ || g_dbus_connection_is_closed(conn_.get())) {
+        conn_.reset();
+        const std::string address = bus_address(static_cast<int>(timeout_.count()));
+        if (address.empty()) return nullptr;
+        GError* raw = nullptr;
+        conn_.reset(g_dbus_connection_new_for_address_sync(
+            address.c_str(),
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &raw));
+        ErrorPtr error(raw);
+        if (!conn_) return nullptr;
+    }
+    return GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(conn_.get())));
 }
 
 VariantPtr AtspiBus::call(const std::string& bus, const std::string& path, const char* iface, const char* method,
                           GVariant* args, const char* reply_type) {
-    GDBusConnection* c = connection();
+    const GObjectPtr<GDBusConnection> c = connection();
     if (!c) {
         if (args) g_variant_unref(g_variant_ref_sink(args));
         return nullptr;
     }
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(c, bus.c_str(), path.c_str(), iface, method, args,
+    VariantPtr reply(g_dbus_connection_call_sync(c.get(), bus.c_str(), path.c_str(), iface, method, args,
                                                  G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
                                                  static_cast<int>(timeout_.count()), nullptr, &raw));
     ErrorPtr error(raw);

@@ -7,17 +7,10 @@
 #include <vector>
 
 #include "control/geo.h"
+#include "control/platform/x11/accessible_tree.h"
 #include "control/platform/x11/glib_handles.h"
 
 namespace tarvin::control::x11 {
-
-// An accessible object: the bus name of its application and its object path.
-struct AccessibleRef {
-    std::string bus;
-    std::string path;
-
-    friend bool operator==(const AccessibleRef&, const AccessibleRef&) = default;
-};
 
 // The AT-SPI protocol spoken directly on a private connection to the accessibility bus.
 //
@@ -28,7 +21,7 @@ struct AccessibleRef {
 //
 // Every call waits at most `timeout`, so an application that hangs cannot hold up a capture;
 // what cannot be read answers nothing. Safe to use from any thread.
-class AtspiBus {
+class AtspiBus final : public AccessibleTree {
 public:
     explicit AtspiBus(std::chrono::milliseconds timeout) : timeout_(timeout) {}
 
@@ -37,10 +30,9 @@ public:
     // The process behind an application's bus name.
     std::optional<std::int64_t> pid_of(const std::string& bus);
 
-    std::vector<AccessibleRef> children(const AccessibleRef& a);
-    // The state set as a 64-bit mask of AtspiStateType bits.
-    std::optional<std::uint64_t> states(const AccessibleRef& a);
-    std::optional<std::uint32_t> role(const AccessibleRef& a);
+    std::vector<AccessibleRef> children(const AccessibleRef& a) override;
+    std::optional<std::uint64_t> states(const AccessibleRef& a) override;
+    std::optional<std::uint32_t> role(const AccessibleRef& a) override;
     std::string localized_role(const AccessibleRef& a);
     // A string property of org.a11y.atspi.Accessible ("Name", "Description", "HelpText").
     std::string text(const AccessibleRef& a, const char* property);
@@ -49,8 +41,12 @@ public:
     // The extents in screen coordinates.
     std::optional<Rect> extents(const AccessibleRef& a);
 
+    // The connection to the bus, opened on first use and again after it closed; nothing when
+    // the bus cannot be reached.
+    GObjectPtr<GDBusConnection> connection();
+    std::chrono::milliseconds timeout() const { return timeout_; }
+
 private:
-    GDBusConnection* connection();
     VariantPtr call(const std::string& bus, const std::string& path, const char* iface, const char* method,
                     GVariant* args, const char* reply_type);
     VariantPtr call(const AccessibleRef& a, const char* iface, const char* method, GVariant* args,
@@ -62,8 +58,5 @@ private:
     std::mutex mutex_;  // guards conn_
     GObjectPtr<GDBusConnection> conn_;
 };
-
-// Whether a state mask holds an AtspiStateType.
-inline bool has_state(std::uint64_t mask, int state) { return (mask >> state) & 1; }
 
 }  // namespace tarvin::control::x11

@@ -108,6 +108,22 @@ std::optional<Window> client_at(::Display* dpy, Point p) {
     return std::nullopt;
 }
 
+std::optional<Rect> frame_rect(::Display* dpy, Window w) {
+    const Window root = DefaultRootWindow(dpy);
+    for (;;) {
+        Window root_back = None, parent = None;
+        Window* children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &root_back, &parent, &children, &n)) return std::nullopt;
+        XPtr<Window> owned(children);
+        if (parent == root || parent == None) break;
+        w = parent;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(dpy, w, &a)) return std::nullopt;
+    return Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+}
+
 std::vector<Window> clients_by_stacking(::Display* dpy) {
     auto p = read(dpy, DefaultRootWindow(dpy), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
     if (!p || p->format != 32) return {};

@@ -28,6 +28,10 @@ std::string window_class(::Display* dpy, Window w);
 // inside its window manager frame); nothing over the desktop or an unmanaged window.
 std::optional<Window> client_at(::Display* dpy, Point p);
 
+// Where the top-level window that holds `w` (its window manager frame, or `w` itself) lies on
+// the root window, in pixels.
+std::optional<Rect> frame_rect(::Display* dpy, Window w);
+
 // Managed client windows, bottom to top (_NET_CLIENT_LIST_STACKING).
 std::vector<Window> clients_by_stacking(::Display* dpy);
 

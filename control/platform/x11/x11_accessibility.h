@@ -4,6 +4,7 @@
 
 #include "control/platform/accessibility.h"
 #include "control/platform/x11/atspi_bus.h"
+#include "control/platform/x11/focus_tracker.h"
 #include "control/platform/x11/x11_connection.h"
 
 namespace tarvin::control::x11 {
@@ -11,8 +12,10 @@ namespace tarvin::control::x11 {
 // Focus, elements and the front application. The window manager (EWMH) says which window is
 // active or under a point and which process owns it; AT-SPI then reads that application:
 // its name, the active window's title, the element under the point and the focused element,
-// whose role tells a password field (ATSPI_ROLE_PASSWORD_TEXT). Windows of applications
-// without accessibility still give their X title and class. Safe to use from any thread.
+// whose role tells a password field (ATSPI_ROLE_PASSWORD_TEXT). The focused element is the one
+// that focus events named last, else found by a bounded walk of the window's tree. Windows of
+// applications without accessibility still give their X title and class. Safe to use from
+// any thread.
 class X11Accessibility final : public Accessibility {
 public:
     explicit X11Accessibility(std::unique_ptr<Connection> conn);
@@ -29,6 +32,7 @@ private:
     std::mutex x_mutex_;  // guards conn_
     std::unique_ptr<Connection> conn_;
     AtspiBus atspi_;
+    FocusTracker tracker_;
 };
 
 }  // namespace tarvin::control::x11

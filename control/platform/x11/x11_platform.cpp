@@ -12,8 +12,6 @@ namespace tarvin::control {
 Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) {
     auto screen = x11::X11Screen::open(display);
     if (!screen) return Error{screen.error()};
-    auto probe_conn = x11::Connection::open(display);
-    if (!probe_conn) return Error{probe_conn.error()};
     auto access_conn = x11::Connection::open(display);
     if (!access_conn) return Error{access_conn.error()};
     auto perms_conn = x11::Connection::open(display);
@@ -24,8 +22,10 @@ Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) 
     p->input = std::make_unique<x11::XTestInput>(display);
     p->access = std::make_unique<x11::X11Accessibility>(std::move(*access_conn));
     p->permissions = std::make_unique<x11::X11Permissions>(std::move(*perms_conn));
-    p->probe = std::make_unique<x11::X11Probe>(std::move(*probe_conn));
     p->clock = std::make_unique<SystemClock>();
+    auto probe = x11::open_activity_probe(display, *p->clock);
+    if (!probe) return Error{probe.error()};
+    p->probe = std::move(*probe);
     return p;
 }
 

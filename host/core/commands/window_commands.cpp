@@ -1,5 +1,6 @@
 #include "host/core/commands/window_commands.h"
 
+#include "control/platform/platform.h"
 #include "host/core/window_geometry.h"
 
 namespace tarvin {
@@ -16,6 +17,30 @@ Result<Json> place(Shell& shell, std::string_view window, const Rect& r) {
     if (auto size = shell.set_size(window, r.width, r.height); !size) return fail(size.error());
     return done_or(shell.set_position(window, r.x, r.y));
 }
+
+// The shell's primary display, else the one the window is on.
+Result<std::optional<Monitor>> shell_monitor(Shell& shell, std::string_view window) {
+    auto monitor = shell.primary_monitor(window);
+    if (monitor && !monitor.value()) monitor = shell.current_monitor(window);
+    return monitor;
+}
+
+// The display, in points, on which a task's windows go: the one that captures take, from the
+// same list, so that the bar and the frame always sit on the captured display. The shell's
+// displays give the scale of points, and stand in where computer control is unavailable.
+Result<Rect> task_display(Services& s, std::string_view window) {
+    auto monitor = shell_monitor(s.shell, window);
+    if (s.control) {
+        if (auto displays = s.control->screen->displays(); displays && !displays->empty()) {
+            const control::Rect& b = control::main_display(*displays).bounds;
+            const double scale = monitor && monitor.value() ? monitor.value()->scale : 1.0;
+            return logical_frame(Monitor{b.x, b.y, b.w, b.h, scale});
+        }
+    }
+    if (!monitor) return fail(monitor.error());
+    if (!monitor.value()) return fail(no_monitor);
+    return logical_frame(*monitor.value());
+}
 }  // namespace
 
 Result<Json> set_mode(Services& s, const Call& call) {
@@ -28,14 +53,9 @@ Result<Json> set_mode(Services& s, const Call& call) {
         return done_or(std::move(hidden));
     }
 
-    auto monitor = shell.primary_monitor(window);
-    if (!monitor) return fail(monitor.error());
-    if (!monitor.value()) {
-        monitor = shell.current_monitor(window);
-        if (!monitor) return fail(monitor.error());
-        if (!monitor.value()) return fail(no_monitor);
-    }
-    const Rect display = logical_frame(*monitor.value());
+    const auto placed = task_display(s, window);
+    if (!placed) return fail(placed.error());
+    const Rect display = *placed;
 
     if (mode == "dialog") {
         if (auto r = place(shell, window, dialog_rect(display)); !r) return r;
@@ -61,11 +81,10 @@ Result<Json> frame(Services& s, const Call& call) {
     if (!call.args.at("on").get<bool>()) return Json(nullptr);
 
     if (!shell.has_window("agent")) return fail("no agent window");
-    auto monitor = shell.primary_monitor("agent");
-    if (!monitor) return fail(monitor.error());
-    if (!monitor.value()) return fail(no_monitor);
+    const auto display = task_display(s, "agent");
+    if (!display) return fail(display.error());
 
-    for (const auto& piece : frame_rects(logical_frame(*monitor.value()))) {
+    for (const auto& piece : frame_rects(*display)) {
         if (auto r = shell.create_frame(piece.label, piece.rect); !r) return fail(r.error());
         (void)shell.ignore_mouse(piece.label);
     }

@@ -9,6 +9,8 @@ import {
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { run } from '../support/x11.js';
+import { share } from '../support/task.js';
+import { screenSize } from '../support/x11.js';
 
 const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان دادی.';
 const STOPPING = 'دارم متوقف می‌کنم…';
@@ -130,4 +132,42 @@ test('the stop button of the task card ends the task', async () => {
   assert.equal(await stopReason(), 'user');
   assert.equal(typed(end), false);
   assert.equal(fx.state.entry, '');
+});
+
+test('two short Esc taps, with no hold at all, stop the task', async () => {
+  await startThinking('با دو ضربه‌ی Esc متوقفش می‌کنم');
+  // Far shorter than any sampling of the keyboard would see.
+  run('xdotool', ['key', '--delay', '0', 'Escape', 'sleep', '0.2', 'key', '--delay', '0', 'Escape']);
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.equal(await stopReason(), 'hotkey');
+});
+
+// The app's own input: its clicks, its typing and its own "esc" pressed twice.
+test('the app\'s own clicks, typing and Esc presses neither pause nor stop the task', async () => {
+  fx.send('reset');
+  await svc.control.clearLog();
+  const screen = screenSize();
+  const entry = fx.centre('text');
+  const at = { x: share(entry.x, screen.width), y: share(entry.y, screen.height) };
+  await svc.control.plan({ steps: [
+    { action: { type: 'click', ...at } },
+    { action: { type: 'type', text: 'abc' } },
+    { action: { type: 'key', keys: 'esc' } },
+    { action: { type: 'key', keys: 'esc' } },
+    { action: { type: 'double_click', ...at } },
+    { status: 'done', summary: 'کارهای خودم بود.' },
+  ] });
+  await fx.activate();
+  await startFromChat(app, 'خودم کلیک و تایپ می‌کنم');
+  if (!consented) {
+    await agreeToConsent(app);
+    consented = true;
+  }
+  const end = await untilCard(app, (c) => c.state === 'done', 'done');
+  assert.equal(end.summary, 'کارهای خودم بود.');
+  // A pause would have sent its own text as a step's result.
+  const results = (await stepCalls(svc)).map((e) => e.body.result);
+  assert.deepEqual(results.slice(1).map((r) => r.split(' ')[0]), ['Clicked', 'Typed', 'Pressed', 'Pressed', 'Double-clicked']);
+  assert.equal(fx.state.entry, 'abc');
 });

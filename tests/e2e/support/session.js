@@ -93,8 +93,8 @@ export async function enterWithKey(app, key) {
     { what: 'the app to enter' });
 }
 
-// What the runner window shows: its face, the bar's words, and the open dialog with the screen
-// positions of its buttons.
+// What the runner window shows: its face, the bar's words, and the open dialog with the positions
+// of its buttons in the page, whose pixels are `scale` root pixels each.
 export async function runnerView(app) {
   const page = await app.inRunner(`
     const $ = (id) => document.getElementById(id);
@@ -103,6 +103,7 @@ export async function runnerView(app) {
     const buttons = {};
     for (const id of ['bar-stop', 'bar-resume', 'dlg-yes', 'dlg-no']) if (shown($(id))) buttons[id] = rect($(id));
     return {
+      scale: window.devicePixelRatio,
       mode: document.body.dataset.mode,
       bar: $('bar-text').textContent,
       paused: document.body.classList.contains('paused'),
@@ -123,7 +124,9 @@ export async function pressRunner(app, id) {
   const view = await runnerView(app);
   const at = view.buttons[id];
   if (!at) throw new Error(`the runner shows no ${id}: ${JSON.stringify(view)}`);
-  run('xdotool', ['mousemove', '--sync', String(Math.round(view.window.x + at.x)), String(Math.round(view.window.y + at.y)),
+  const x = Math.round(view.window.x + at.x * view.scale);
+  const y = Math.round(view.window.y + at.y * view.scale);
+  run('xdotool', ['mousemove', '--sync', String(x), String(y),
     'sleep', '0.3', 'click', '1']);
 }
 

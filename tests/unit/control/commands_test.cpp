@@ -194,6 +194,27 @@ TEST(ControlCommands, WatchArmsWithThePointerAsExpected) {
     EXPECT_EQ(control::EXP_X.load(), 322);
 }
 
+// The bar and the frame go on the display that captures take, from the capture's own list,
+// even where the shell sees the displays otherwise (a monitor that holds no output is one
+// XRandR lists and GDK does not); the shell's scale turns its pixels into points.
+TEST(ControlCommands, TheBarAndTheFrameSitOnTheCapturedDisplay) {
+    Harness h;
+    h.shell.visible["agent"] = false;
+    h.screen->list = {{1, false, {0, 0, 1920, 1080}}, {2, true, {1920, 0, 2880, 1800}}};
+    h.shell.primary = Monitor{0, 0, 1920, 1080, 2.0};
+    ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
+    ASSERT_TRUE(h.call("agent", "frame", {{"on", true}}).ok());
+    EXPECT_THAT(h.shell.ops, ::testing::IsSupersetOf({"move agent 1420,12", "frame frame-t 960,0 1440x4",
+                                                      "frame frame-r 2396,0 4x900"}));
+
+    // Without any main display the capture takes the first, and so does the bar.
+    h.shell.ops.clear();
+    h.screen->list = {{1, false, {100, 0, 1000, 800}}, {2, false, {1100, 0, 1000, 800}}};
+    h.shell.primary = Monitor{0, 0, 1000, 800, 1.0};
+    ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
+    EXPECT_EQ(h.shell.ops.at(1), "move agent 340,12");
+}
+
 TEST(ControlCommands, WithoutComputerControl) {
     Harness h;
     h.services.control = nullptr;

@@ -17,6 +17,7 @@
 #include "control/platform/input.h"
 #include "control/platform/permissions.h"
 #include "control/platform/screen.h"
+#include "control/sampling_probe.h"
 
 namespace tarvin::control::testing {
 
@@ -96,31 +97,73 @@ private:
     FakeClock& clock_;
 };
 
-// Answers from scripts: Escape and the pointer as functions of the fake clock's time.
-class ScriptedProbe final : public ActivityProbe {
+// Escape and the pointer as functions of the fake clock's time.
+class ScriptedState final : public InputState {
 public:
-    explicit ScriptedProbe(FakeClock& clock) : clock_(clock) {}
+    explicit ScriptedState(FakeClock& clock) : clock_(clock) {}
 
     bool escape_down() override { return escape && escape(clock_.elapsed_ms()); }
     std::optional<PointF> pointer() override {
         if (!at) return std::nullopt;
         return at(clock_.elapsed_ms());
     }
-    // Reports the times of `inputs` that passed since the previous call.
-    bool input_since_last_call() override {
-        const std::uint64_t now = clock_.elapsed_ms();
-        const bool any = std::any_of(inputs.begin(), inputs.end(), [&](std::uint64_t t) { return t > asked_ && t <= now; });
-        asked_ = now;
-        return any;
-    }
 
     std::function<bool(std::uint64_t ms)> escape;
     std::function<std::optional<PointF>(std::uint64_t ms)> at;
-    std::vector<std::uint64_t> inputs;  // times of input without a pointer position
 
 private:
     FakeClock& clock_;
-    std::uint64_t asked_ = 0;
+};
+
+// A scripted state, sampled as on a system without input events.
+class ScriptedProbe final : public ActivityProbe {
+public:
+    explicit ScriptedProbe(FakeClock& clock)
+        : ScriptedProbe(std::make_unique<ScriptedState>(clock), clock) {}
+
+    void listen(bool on) override { sampling_.listen(on); }
+    std::vector<InputNotice> wait(std::chrono::milliseconds timeout) override { return sampling_.wait(timeout); }
+    std::optional<PointF> pointer() override { return sampling_.pointer(); }
+
+    std::function<bool(std::uint64_t ms)>& escape;
+    std::function<std::optional<PointF>(std::uint64_t ms)>& at;
+
+private:
+    ScriptedProbe(std::unique_ptr<ScriptedState> state, FakeClock& clock)
+        : escape(state->escape), at(state->at), sampling_(std::move(state), clock) {}
+
+    SamplingProbe sampling_;
+};
+
+// Input events at set times of the fake clock, delivered as an event stream delivers them: a
+// wait ends at the next event's time.
+class EventProbe final : public ActivityProbe {
+public:
+    explicit EventProbe(FakeClock& clock) : clock_(clock) {}
+
+    void listen(bool on) override { listening = on; }
+    std::vector<InputNotice> wait(std::chrono::milliseconds timeout) override {
+        const std::uint64_t until = clock_.elapsed_ms() + static_cast<std::uint64_t>(timeout.count());
+        const std::uint64_t next = events.empty() ? until : std::max(clock_.elapsed_ms(), events.front().first);
+        clock_.sleep(std::chrono::milliseconds(std::min(until, next) - clock_.elapsed_ms()));
+        std::vector<InputNotice> out;
+        while (!events.empty() && events.front().first <= clock_.elapsed_ms()) {
+            if (listening) out.push_back(events.front().second);
+            events.pop_front();
+        }
+        return out;
+    }
+    std::optional<PointF> pointer() override {
+        if (!at) return std::nullopt;
+        return at(clock_.elapsed_ms());
+    }
+
+    bool listening = false;
+    std::deque<std::pair<std::uint64_t, InputNotice>> events;  // by time
+    std::function<std::optional<PointF>(std::uint64_t ms)> at;
+
+private:
+    FakeClock& clock_;
 };
 
 // A screen of displays whose images are filled with 0xF0 on request.

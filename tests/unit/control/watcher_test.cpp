@@ -64,7 +64,6 @@ TEST_F(WatcherTest, EscapeTwiceWithin900MsStops) {
         testing::reset_cells();
         clock.elapsed = {};
         events.clear();
-        watcher.poll();
         watch(probe, clock, true);
         probe.escape = presses(c.down);
         run_until(3000);
@@ -146,20 +145,6 @@ TEST_F(WatcherTest, ArmingTakesThePointerWhereItIsAndStaysQuietBriefly) {
     EXPECT_THAT(events, ElementsAre("user-activity@320"));
 }
 
-TEST_F(WatcherTest, InputWithoutAPositionCountsOnlyOutsideQuietTimes) {
-    // A compositor that only tells of input: the app's own during the arming quiet time
-    // and an action's, then the person's.
-    probe.at = nullptr;
-    probe.inputs = {100, 250, 700, 1500};
-    watch(probe, clock, true);
-    run_until(600);
-    QUIET_UNTIL = clock.now_ms() + 300;  // an action from 600 to 900
-    run_until(1000);
-    EXPECT_THAT(events, IsEmpty());
-    run_until(1600);
-    EXPECT_THAT(events, ElementsAre("user-activity@1520"));
-}
-
 TEST_F(WatcherTest, BothEventsInOnePoll) {
     watch(probe, clock, true);
     probe.escape = presses({{400, 480}, {600, 680}});
@@ -168,61 +153,220 @@ TEST_F(WatcherTest, BothEventsInOnePoll) {
     EXPECT_THAT(events, ElementsAre("stop-hotkey@600", "user-activity@600"));
 }
 
-// The app's own input during a task: a drag across the screen, then its own "esc".
-class OwnInputTest : public WatcherTest {};
+// Input events as a stream delivers them: every press however short, each with its origin.
+class EventWatcherTest : public ::testing::Test {
+protected:
+    using Kind = InputNotice::Kind;
 
-TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
-    testing::RecordingInput input(clock);
-    // The pointer is wherever the synthesizer last put it; Esc is down while the
-    // synthesizer's click of it lasts (the watcher polls between the action's pauses).
-    watch(probe, clock, true);
-    run_until(400);
-    Point where{100, 100};
-    probe.at = [&where](std::uint64_t) { return PointF{double(where.x), double(where.y)}; };
+    void SetUp() override {
+        testing::reset_cells();
+        probe.at = [this](std::uint64_t) { return pointer; };
+    }
 
-    // Drive the watcher from the clock's sleeps, as its own thread would be running.
-    std::uint64_t next_poll = clock.elapsed_ms() + 40;
-    auto poll_due = [&] {
-        while (clock.elapsed_ms() >= next_poll) {
-            if (!input.log.empty() && input.log.back().starts_with("move ")) {
-                const auto& m = input.log.back();
-                where.x = std::stoi(m.substr(5));
-                where.y = std::stoi(m.substr(m.find(',') + 1));
-            }
-            watcher.poll();
-            next_poll += 40;
-        }
+    // Times are from the start of the case.
+    void at(std::uint64_t ms, Kind kind, bool hardware) { probe.events.push_back({base + ms, {kind, hardware, {}}}); }
+    void tap(std::uint64_t ms, bool hardware) {
+        at(ms, Kind::escape_down, hardware);
+        at(ms + 5, Kind::escape_up, hardware);
+    }
+    void run_until(std::uint64_t ms) {
+        while (clock.elapsed_ms() < base + ms) watcher.step();
+    }
+
+    FakeClock clock;
+    testing::EventProbe probe{clock};
+    std::optional<PointF> pointer = PointF{100, 100};
+    std::uint64_t base = 0;
+    std::vector<std::string> events;
+    Watcher watcher{probe, clock, [this](std::string_view e) {
+                        events.push_back(std::string(e) + "@" + std::to_string(clock.elapsed_ms() - base));
+                    }};
+};
+
+TEST_F(EventWatcherTest, ShortTapsAndTheOriginOfInput) {
+    // Armed at 0 (quiet until 300), and quiet again from 1000 to 2000 as during an action.
+    const struct {
+        const char* what;
+        std::vector<std::tuple<std::uint64_t, Kind, bool>> input;  // time, kind, from a device
+        std::vector<std::string> want;
+    } cases[] = {
+        {"two 5 ms taps 200 ms apart", {{400, Kind::escape_down, false}, {405, Kind::escape_up, false},
+                                        {600, Kind::escape_down, false}, {605, Kind::escape_up, false}},
+         {"stop-hotkey@600"}},
+        {"synthesized taps in the quiet time", {{1100, Kind::escape_down, false}, {1105, Kind::escape_up, false},
+                                                {1300, Kind::escape_down, false}, {1305, Kind::escape_up, false}},
+         {}},
+        {"a device's taps in the quiet time", {{1100, Kind::escape_down, true}, {1105, Kind::escape_up, true},
+                                               {1300, Kind::escape_down, true}, {1305, Kind::escape_up, true}},
+         {"stop-hotkey@1300"}},
+        {"a repeated press without a release is one press", {{400, Kind::escape_down, true}, {600, Kind::escape_down, true}}, {}},
+        {"a device's click in the quiet time", {{1200, Kind::button_down, true}}, {"user-activity@1200"}},
+        {"a device's motion in the quiet time", {{1200, Kind::motion, true}}, {"user-activity@1200"}},
+        {"a synthesized click in the quiet time", {{1200, Kind::button_down, false}}, {}},
+        {"a synthesized click outside it", {{2400, Kind::button_down, false}}, {"user-activity@2400"}},
+        {"input of unknown kind and origin in the quiet time", {{1200, Kind::input, false}}, {}},
+        {"input of unknown kind and origin outside it", {{2400, Kind::input, false}}, {"user-activity@2400"}},
+        {"synthesized motion to the expected point", {{500, Kind::motion, false}, {1500, Kind::motion, false}}, {}},
+        {"a device's burst of motion: one report a period",
+         {{500, Kind::motion, true}, {510, Kind::motion, true}, {520, Kind::motion, true}, {545, Kind::motion, true}},
+         {"user-activity@500", "user-activity@545"}},
     };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::reset_cells();
+        base = clock.elapsed_ms();
+        events.clear();
+        watch(probe, clock, true);
+        for (const auto& [ms, kind, hardware] : c.input) at(ms, kind, hardware);
+        run_until(1000);
+        QUIET_UNTIL = clock.now_ms() + 1000;
+        run_until(3000);
+        EXPECT_EQ(events, c.want);
+        watch(probe, clock, false);
+        run_until(3100);
+    }
+}
+
+TEST_F(EventWatcherTest, MotionOfUnknownOriginIsMeasuredFromTheExpectedPoint) {
+    watch(probe, clock, true);  // expects (100, 100)
+    pointer = PointF{150, 100};
+    at(100, Kind::motion, false);  // quiet: not looked at until the quiet time ends at 300
+    run_until(250);
+    EXPECT_THAT(events, IsEmpty());
+    run_until(400);
+    EXPECT_THAT(events, ElementsAre("user-activity@300"));
+    EXPECT_EQ(EXP_X.load(), 150);
+    pointer = PointF{160, 110};
+    at(500, Kind::motion, false);  // 10 points from the new position
+    run_until(600);
+    EXPECT_THAT(events, ElementsAre("user-activity@300"));
+}
+
+TEST_F(EventWatcherTest, NothingIsTakenInWhileDisarmed) {
+    tap(100, true);
+    tap(200, true);
+    at(300, Kind::motion, true);
+    run_until(500);
+    EXPECT_FALSE(probe.listening);
+    watch(probe, clock, true);
+    run_until(600);
+    EXPECT_TRUE(probe.listening);
+    EXPECT_THAT(events, IsEmpty());
+}
+
+// The app's own input during a task: a drag across the screen, its own "esc" twice and a
+// click, seen as input events the moment each is sent, and as readings sampled every period.
+class OwnInputTest : public WatcherTest {
+protected:
+    // Stands for the system's input: where the synthesizer put the pointer, whether it holds
+    // Esc, and every event it sent, told at once.
+    class NoticingSynth final : public InputSynth {
+    public:
+        NoticingSynth(OwnInputTest& t) : t_(t) {}
+        Result<void> move(Point to) override {
+            t_.where = to;
+            return tell(InputNotice::Kind::motion);
+        }
+        Result<void> button_down(Button, int) override { return tell(InputNotice::Kind::button_down); }
+        Result<void> button_up(Button, int) override { return {}; }
+        Result<void> click(Button, int) override { return tell(InputNotice::Kind::button_down); }
+        Result<void> key_down(Key k) override {
+            if (k != escape) return {};
+            t_.escape_held = true;
+            return tell(InputNotice::Kind::escape_down);
+        }
+        Result<void> key_up(Key k) override {
+            if (k != escape) return {};
+            t_.escape_held = false;
+            return tell(InputNotice::Kind::escape_up);
+        }
+        Result<void> key_click(Key k) override {
+            (void)key_down(k);
+            t_.polling->sleep(std::chrono::milliseconds(30));  // a key stays down a moment
+            return key_up(k);
+        }
+        Result<void> type_text(std::string_view) override { return {}; }
+        Result<void> scroll(Axis, std::int32_t) override { return tell(InputNotice::Kind::button_down); }
+
+    private:
+        static constexpr Key escape{Key::Kind::code, 53};
+        Result<void> tell(InputNotice::Kind kind) {
+            if (t_.events_seen) {
+                const InputNotice n{kind, false, {}};
+                t_.watcher.look(std::span(&n, 1));
+            }
+            return {};
+        }
+        OwnInputTest& t_;
+    };
+
+    class NoticingInput final : public InputFactory {
+    public:
+        NoticingInput(OwnInputTest& t) : t_(t) {}
+        Result<std::unique_ptr<InputSynth>> create() override { return std::unique_ptr<InputSynth>(new NoticingSynth(t_)); }
+
+    private:
+        OwnInputTest& t_;
+    };
+
+    // A clock whose sleeps let the sampled readings be taken every period, as the watcher's
+    // own thread would meanwhile.
     class PollingClock final : public Clock {
     public:
-        PollingClock(FakeClock& c, std::function<void()> tick) : c_(c), tick_(std::move(tick)) {}
-        std::uint64_t now_ms() override { return c_.now_ms(); }
-        std::chrono::steady_clock::time_point mono() override { return c_.mono(); }
+        PollingClock(OwnInputTest& t) : t_(t) {}
+        std::uint64_t now_ms() override { return t_.clock.now_ms(); }
+        std::chrono::steady_clock::time_point mono() override { return t_.clock.mono(); }
         void sleep(std::chrono::nanoseconds d) override {
             for (auto left = d; left > std::chrono::nanoseconds(0); left -= std::chrono::milliseconds(5)) {
-                c_.sleep(std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(5)));
-                tick_();
+                t_.clock.sleep(std::min<std::chrono::nanoseconds>(left, std::chrono::milliseconds(5)));
+                if (t_.clock.elapsed_ms() < t_.next_sample) continue;
+                t_.next_sample += Watcher::period.count();
+                if (!t_.events_seen) t_.watcher.look(t_.sampling->wait(std::chrono::milliseconds(0)));
             }
         }
 
     private:
-        FakeClock& c_;
-        std::function<void()> tick_;
-    } polling(clock, poll_due);
+        OwnInputTest& t_;
+    };
 
-    const Geo geo{1440, 900, 0, 0, 1440, 900};
-    for (const char* json : {R"({"type":"drag","x":100,"y":100,"x2":1300,"y2":800})",
-                             R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
-                             R"({"type":"click","x":10,"y":10})"}) {
-        const bool esc = std::string_view(json).find("esc") != std::string_view::npos;
-        const std::uint64_t from = clock.elapsed_ms();
-        if (esc) probe.escape = presses({{from, from + 60}});
-        auto said = act(input, polling, geo, *decode_action(std::string_view(json)));
-        ASSERT_TRUE(said.ok()) << said.error();
-        polling.sleep(std::chrono::milliseconds(esc ? 80 : 0));
+    Point where{100, 100};
+    bool escape_held = false;
+    bool events_seen = false;
+    std::uint64_t next_sample = 0;
+    std::optional<SamplingProbe> sampling;
+    PollingClock* polling = nullptr;
+};
+
+TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
+    for (const bool as_events : {true, false}) {
+        SCOPED_TRACE(as_events ? "input events" : "sampled");
+        testing::reset_cells();
+        events.clear();
+        events_seen = as_events;
+        auto state = std::make_unique<testing::ScriptedState>(clock);
+        state->at = [this](std::uint64_t) { return PointF{double(where.x), double(where.y)}; };
+        state->escape = [this](std::uint64_t) { return escape_held; };
+        sampling.emplace(std::move(state), clock);
+        sampling->listen(true);
+        probe.at = [this](std::uint64_t) { return PointF{double(where.x), double(where.y)}; };
+        watch(probe, clock, true);
+        run_until(clock.elapsed_ms() + 400);
+        next_sample = clock.elapsed_ms() + Watcher::period.count();
+
+        PollingClock pc(*this);
+        polling = &pc;
+        NoticingInput input(*this);
+        const Geo geo{1440, 900, 0, 0, 1440, 900};
+        for (const char* json : {R"({"type":"drag","x":100,"y":100,"x2":1300,"y2":800})",
+                                 R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
+                                 R"({"type":"click","x":10,"y":10})", R"({"type":"scroll","x":50,"y":50,"direction":"down","amount":2})"}) {
+            auto said = act(input, pc, geo, *decode_action(std::string_view(json)));
+            ASSERT_TRUE(said.ok()) << said.error();
+        }
+        pc.sleep(std::chrono::milliseconds(600));  // past the 400 ms of quiet after the last action
+        EXPECT_THAT(events, IsEmpty());
+        watch(probe, clock, false);
     }
-    polling.sleep(std::chrono::milliseconds(600));  // past the 400 ms of quiet after the last action
-    EXPECT_THAT(events, IsEmpty());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "control/platform/wayland/wlr/sway_windows.h"
 #include "control/platform/x11/atspi_elements.h"
+#include "control/platform/x11/focus_search.h"
 #include "wayland/wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace tarvin::control::wlr {
@@ -32,7 +33,7 @@ Focus WlrAccessibility::focus() {
             const std::string title = atspi_.text(window, "Name");
             const bool same = active && title == active->title;
             if (found && !same) continue;
-            found = Focus{atspi_.text(app, "Name"), title, x11::focused_is_password(atspi_, window)};
+            found = Focus{atspi_.text(app, "Name"), title, x11::focus_is_password(atspi_, window, std::nullopt)};
             if (same) return *found;
         }
     }

@@ -1,5 +1,8 @@
 #include "control/platform/wayland/wlr/wlr_probe.h"
 
+#include <thread>
+#include <utility>
+
 #include "wayland/kde-idle-client-protocol.h"
 
 namespace tarvin::control::wlr {
@@ -25,12 +28,21 @@ WlrProbe::~WlrProbe() {
 
 void WlrProbe::on_resumed(void* self, org_kde_kwin_idle_timeout*) { static_cast<WlrProbe*>(self)->input_ = true; }
 
-bool WlrProbe::input_since_last_call() {
+bool WlrProbe::take_input() {
     auto lock = session_->lock();
     session_->dispatch_ready();
-    const bool seen = input_;
-    input_ = false;
-    return seen;
+    return std::exchange(input_, false);
+}
+
+void WlrProbe::listen(bool on) {
+    listening_ = on;
+    (void)take_input();  // input from before listening began is not the person's answer to this task
+}
+
+std::vector<InputNotice> WlrProbe::wait(std::chrono::milliseconds timeout) {
+    std::this_thread::sleep_for(timeout);
+    if (!take_input() || !listening_) return {};
+    return {{InputNotice::Kind::input, false, {}}};
 }
 
 }  // namespace tarvin::control::wlr

@@ -1,0 +1,24 @@
+#pragma once
+#include <chrono>
+#include <optional>
+
+#include "control/platform/x11/accessible_tree.h"
+
+namespace tarvin::control::x11 {
+
+// How much of a tree the search for the focused element may read.
+struct SearchBudget {
+    int max_visited = 3000;
+    std::chrono::milliseconds time{1000};
+};
+
+// Whether keyboard focus under an application's active `window` sits in a password field.
+//
+// `last_focused` is the object that focus events named last: when it still holds the focus in
+// the window's application, its role answers at once. Otherwise the window's tree is walked,
+// depth first, through what is showing. A walk that runs out of its budget before it finds the
+// focused element answers true: a password field may be among what it did not read.
+bool focus_is_password(AccessibleTree& tree, const AccessibleRef& window,
+                       const std::optional<AccessibleRef>& last_focused, SearchBudget budget = {});
+
+}  // namespace tarvin::control::x11
