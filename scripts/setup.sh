@@ -10,7 +10,7 @@ DEB_PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libatspi2.0-dev libxkbcommon-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running and testing on a real X server
-  xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool openbox dbus dbus-x11 at-spi2-core
+  xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool wmctrl openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver
   chromium python3-pil imagemagick fonts-dejavu-core
   nodejs
