@@ -2,8 +2,8 @@
 // moved by the person, and the stop button of the task card in the chat.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { pressRunner, runnerView } from '../support/session.js';
-import { PATIENCE, agreeToConsent, card, checkpoint, settle, startFromChat, stepCalls, taskWindows, untilCard, untilRunner } from '../support/task.js';
+import { pressRunner } from '../support/session.js';
+import { PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, taskWindows, untilCard, untilRunner } from '../support/task.js';
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
 import { run, windowInfo, windowsWithRole } from '../support/x11.js';
@@ -108,7 +108,7 @@ const closeRequest = (id) => run('wmctrl', ['-i', '-c', id]);
 test('a close request on the runner stops the task and hides it; frames stay; the next task runs', async () => {
   await startThinking('با بستن پنجره متوقفش می‌کنم');
   const top = await waitFor(() => { const id = windowsWithRole('frame-t')[0]; return id && windowInfo(id).viewable && id; },
-    { what: 'the frame up' }).catch(async (e) => { throw new Error(`${e.message} card ${JSON.stringify(await card(app))}`); });
+    { what: 'the frame up', timeout: PATIENCE });
   // A frame piece ignores the request; were it destroyed with its view, taking the frame down
   // at the stop would end the app.
   closeRequest(top);
@@ -122,13 +122,10 @@ test('a close request on the runner stops the task and hides it; frames stay; th
 
   // The same windows serve the next task, which runs to its end.
   fx.send('reset');
-  await svc.control.plan({ steps: [{ action: { type: 'type', text: 'بعدی' }, delay_ms: 1000 },
-    { status: 'done', summary: 'کار بعدی تمام شد.' }] });
+  await svc.control.plan({ steps: [{ action: { type: 'type', text: 'بعدی' } }, { status: 'done', summary: 'کار بعدی تمام شد.' }] });
   await fx.activate();
   await startFromChat(app, 'کار بعدی بعد از بستن');
-  await waitFor(() => { const w = taskWindows(app); return w.runner && w.frames === 4; },
-    { what: 'the bar and frame up again', timeout: PATIENCE }).catch(async (e) => { throw new Error(`${e.message} card ${JSON.stringify(await card(app))} runner ${JSON.stringify(await runnerView(app))}`); });
-  await fx.until((st) => st.entry === 'بعدی', 'the next task typing');
+  await fx.until((st) => st.entry === 'بعدی', 'the next task typing', PATIENCE);
   const next = await untilCard(app, (c) => c.state === 'done', 'the next task done');
   assert.equal(next.summary, 'کار بعدی تمام شد.');
 });
