@@ -39,8 +39,9 @@ auto on_ui(F&& job) -> std::optional<std::invoke_result_t<F>> {
     }
     auto promise = std::make_shared<std::promise<R>>();
     auto result = promise->get_future();
-    // When the job is dropped unrun, the promise goes with it and the wait ends broken.
-    if (!post_to_ui([promise, &job] { promise->set_value(job()); })) return std::nullopt;
+    // The job alone holds the promise: dropped unrun, it takes the promise along and the wait
+    // ends broken.
+    if (!post_to_ui([promise = std::move(promise), &job] { promise->set_value(job()); })) return std::nullopt;
     try {
         return result.get();
     } catch (const std::future_error&) {
