@@ -52,8 +52,10 @@ int Application::run(int argc, char** argv) {
     return status;
 }
 
-// The new copy must find the name free, or it would hand over to this ending process.
+// The new copy must find the name free, or it would hand over to this ending process. The end
+// of g_application_run usually gave it up already.
 void Application::release_name() {
+    if (!g_application_get_is_registered(G_APPLICATION(app_.get()))) return;
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
     if (!bus) return;
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
