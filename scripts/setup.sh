@@ -11,7 +11,7 @@ DEB_PACKAGES=(
   libwayland-dev libwayland-bin wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # running and testing on a real X server
-  xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool openbox dbus dbus-x11 at-spi2-core
+  xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool wmctrl openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver
   # running and testing on a headless wlroots compositor
   sway xwayland

@@ -44,6 +44,7 @@ layer() {
 
 layer unit gtest build-local/tests/unit/unit_tests
 layer unit-sanitized gtest build-asan/tests/unit/unit_tests
+layer gtk gtest build-local/tests/gtk/gtk_tests
 if [ -x build-local/tests/x11/x11_tests ]; then
   layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
 fi

@@ -16,6 +16,16 @@ const char* const window_title = "تاروین";
 
 Error no_window(std::string_view label) { return Error{"window not found: " + std::string(label)}; }
 
+// Once the app has begun to close, its windows are no longer touched.
+Error closing() { return Error{"the app is closing"}; }
+
+// The answer of a shell operation run on the UI thread, or the closing error.
+template <class R>
+R or_closing(std::optional<R> answer) {
+    if (!answer) return closing();
+    return std::move(*answer);
+}
+
 int points(double v) { return static_cast<int>(std::lround(v)); }
 
 Monitor monitor_facts(GdkMonitor* m) {
@@ -38,11 +48,11 @@ AppWindows::~AppWindows() = default;
 
 template <class F>
 auto AppWindows::with_window(std::string_view label, F&& op) -> decltype(op(std::declval<WebWindow&>())) {
-    return on_ui([&]() -> decltype(op(std::declval<WebWindow&>())) {
+    return or_closing(on_ui([&]() -> decltype(op(std::declval<WebWindow&>())) {
         WebWindow* w = find(label);
         if (!w) return no_window(label);
         return op(*w);
-    });
+    }));
 }
 
 void AppWindows::create_initial() {
@@ -66,6 +76,13 @@ void AppWindows::create_initial() {
                    .related = windows_.at("main")->view()},
         sink_);
     gtk_widget_realize(GTK_WIDGET(agent->window()));
+    // Closing the runner is a stop of the task it runs, as the chat's stop is; it only hides.
+    agent->on_close_request([this] {
+        if (WebWindow* w = find("agent")) {
+            w->deliver("agent-stop", nullptr);
+            gtk_widget_hide(GTK_WIDGET(w->window()));
+        }
+    });
     windows_.emplace("agent", std::move(agent));
 
     gtk_widget_show(GTK_WIDGET(mw));
@@ -83,17 +100,19 @@ WebWindow* AppWindows::find(std::string_view label) {
 }
 
 void AppWindows::focus_main() {
-    on_ui([this] {
-        if (WebWindow* w = find("main")) {
+    (void)on_ui([this] {
+        WebWindow* w = find("main");
+        if (w) {
             gtk_window_deiconify(w->window());
             gtk_widget_show(GTK_WIDGET(w->window()));
             gtk_window_present(w->window());
         }
+        return w != nullptr;
     });
 }
 
 bool AppWindows::has_window(std::string_view label) {
-    return on_ui([&] { return find(label) != nullptr; });
+    return on_ui([&] { return find(label) != nullptr; }).value_or(false);
 }
 
 Result<void> AppWindows::show(std::string_view label) {
@@ -184,7 +203,7 @@ Result<std::optional<Monitor>> AppWindows::current_monitor(std::string_view labe
 }
 
 Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) {
-    return on_ui([&]() -> Result<void> {
+    return or_closing(on_ui([&]() -> Result<void> {
         windows_.erase(std::string(label));
         auto frame = std::make_unique<WebWindow>(
             context_,
@@ -200,7 +219,7 @@ Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) 
         gtk_window_move(w, points(rect.x), points(rect.y));
         windows_.emplace(std::string(label), std::move(frame));
         return {};
-    });
+    }));
 }
 
 Result<void> AppWindows::ignore_mouse(std::string_view label) {
@@ -213,19 +232,19 @@ Result<void> AppWindows::ignore_mouse(std::string_view label) {
 }
 
 Result<void> AppWindows::close(std::string_view label) {
-    return on_ui([&]() -> Result<void> {
+    return or_closing(on_ui([&]() -> Result<void> {
         if (windows_.erase(std::string(label)) == 0) return no_window(label);
         return {};
-    });
+    }));
 }
 
 Result<void> AppWindows::yield_focus() {
-    return on_ui([]() -> Result<void> {
+    return or_closing(on_ui([]() -> Result<void> {
         GdkDisplay* display = gdk_display_get_default();
         if (display && GDK_IS_X11_DISPLAY(display))
-            hand_focus_away(gdk_x11_display_get_xdisplay(display), static_cast<long>(getpid()));
+            hand_focus_away(display, static_cast<long>(getpid()));
         return {};
-    });
+    }));
 }
 
 std::vector<WindowFrame> AppWindows::visible_window_frames() {
@@ -241,15 +260,15 @@ std::vector<WindowFrame> AppWindows::visible_window_frames() {
             frames.push_back(WindowFrame{r.x * s, r.y * s, r.width * s, r.height * s});
         }
         return frames;
-    });
+    }).value_or(std::vector<WindowFrame>{});
 }
 
 void AppWindows::post_event(std::string event) {
-    post_to_ui([this, event = std::move(event)] { (void)emit("", event, nullptr); });
+    (void)post_to_ui([this, event = std::move(event)] { (void)emit("", event, nullptr); });
 }
 
 Result<void> AppWindows::emit(std::string_view target, std::string_view event, const nlohmann::json& payload) {
-    return on_ui([&]() -> Result<void> {
+    return or_closing(on_ui([&]() -> Result<void> {
         const std::string name(event);
         if (target.empty()) {
             for (const auto& [label, w] : windows_)
@@ -260,7 +279,7 @@ Result<void> AppWindows::emit(std::string_view target, std::string_view event, c
         if (!w) return no_window(target);
         w->deliver(name, payload);
         return {};
-    });
+    }));
 }
 
 }  // namespace tarvin::gtk

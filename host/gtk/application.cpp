@@ -18,6 +18,7 @@ Application::Application(Config config, Options options)
       options_(options),
       keys_(config_.identifier),
       desktop_([this] { quit(); }) {
+    claim_ui_thread();
     app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
@@ -25,9 +26,11 @@ Application::Application(Config config, Options options)
 
 Application::~Application() { shutdown(); }
 
-// The watcher stops first, then the windows close while their pages can still store what
-// they hold.
+// The UI closes first: from here on, workers' answers are dropped and their window operations
+// fail instead of waiting. Then the watcher stops, and the windows close while their pages can
+// still store what they hold.
 void Application::shutdown() {
+    close_ui();
     if (watcher_.joinable()) {
         watcher_.request_stop();
         watcher_.join();
@@ -49,8 +52,10 @@ int Application::run(int argc, char** argv) {
     return status;
 }
 
-// The new copy must find the name free, or it would hand over to this ending process.
+// The new copy must find the name free, or it would hand over to this ending process. The end
+// of g_application_run usually gave it up already.
 void Application::release_name() {
+    if (!g_application_get_is_registered(G_APPLICATION(app_.get()))) return;
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
     if (!bus) return;
     GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
@@ -84,8 +89,7 @@ void Application::start() {
     services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
     windows_->create_initial();
-    if (WebWindow* main = windows_->find("main"))
-        g_signal_connect(main->window(), "delete-event", G_CALLBACK(on_main_delete), this);
+    if (WebWindow* main = windows_->find("main")) main->on_close_request([this] { quit(); });
     start_control();
 }
 
@@ -108,13 +112,8 @@ void Application::start_control() {
 void Application::on_call(WebWindow& from, const std::string& command, nlohmann::json args,
                           std::shared_ptr<PendingReply> reply) {
     bridge_->invoke(from.label(), command, std::move(args), [reply = std::move(reply)](Result<Json> result) {
-        post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+        (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
     });
-}
-
-gboolean Application::on_main_delete(GtkWidget*, GdkEvent*, gpointer self) {
-    static_cast<Application*>(self)->quit();
-    return TRUE;
 }
 
 void Application::quit() { g_application_quit(G_APPLICATION(app_.get())); }

@@ -29,14 +29,14 @@ public:
     ~Application();
 
     // Runs the event loop, then closes the windows; answers the exit status. Worker threads
-    // may still wait on the finished loop: the process ends without joining them.
+    // may still be in a command (their window operations then fail and their answers are
+    // dropped): the process ends without joining them.
     int run(int argc, char** argv);
     bool relaunch_requested() const { return desktop_.relaunch_requested(); }
 
 private:
     static void on_activate(GApplication*, gpointer self);
     static void on_open(GApplication*, GFile**, gint, const gchar*, gpointer self);
-    static gboolean on_main_delete(GtkWidget*, GdkEvent*, gpointer self);
     static void on_automation_started(WebKitWebContext*, WebKitAutomationSession*, gpointer self);
     static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer self);
 

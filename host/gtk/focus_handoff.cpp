@@ -1,6 +1,7 @@
 #include "host/gtk/focus_handoff.h"
 
 #include <X11/Xatom.h>
+#include <gdk/gdkx.h>
 
 #include <optional>
 #include <vector>
@@ -41,15 +42,14 @@ bool minimized(Display* d, Window w) {
     return false;
 }
 
-int ignore_errors(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
-void hand_focus_away(Display* d, long own_pid) {
+void hand_focus_away(GdkDisplay* display, long own_pid) {
+    Display* d = gdk_x11_display_get_xdisplay(display);
     const Window root = DefaultRootWindow(d);
-    // Windows come and go while the lists are read; a vanished one is simply skipped.
-    XSync(d, False);
-    auto* previous = XSetErrorHandler(ignore_errors);
+    // Windows come and go while the lists are read; a vanished one is simply skipped. GDK's
+    // own trap catches the errors of its connection only, and only those of these requests.
+    gdk_x11_display_error_trap_push(display);
     const auto active = property_list(d, root, "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (!active.empty() && active.front() != 0 && pid_of(d, active.front()) == own_pid) {
         const auto stacking = property_list(d, root, "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
@@ -69,8 +69,7 @@ void hand_focus_away(Display* d, long own_pid) {
             break;
         }
     }
-    XSync(d, False);
-    XSetErrorHandler(previous);
+    gdk_x11_display_error_trap_pop_ignored(display);
 }
 
 }  // namespace tarvin::gtk

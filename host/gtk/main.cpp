@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         std::cerr << "Tarvin could not restart: " << std::strerror(errno) << "\n";
         return 1;
     }
-    // A worker may still wait for the finished event loop; end without joining it.
+    // A worker may still be in a command (a capture, a file being written); end without joining it.
     std::fflush(nullptr);
     _exit(status);
 }

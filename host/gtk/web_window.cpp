@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "host/gtk/bridge_script.h"
+#include "host/gtk/ui_thread.h"
 
 namespace tarvin::gtk {
 
@@ -51,6 +52,8 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    // GTK's default answer to a close request destroys the window and the view with it.
+    g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     GtkWindow* w = GTK_WINDOW(window_);
     gtk_window_set_title(w, spec_.title.c_str());
     gtk_window_set_role(w, spec_.label.c_str());
@@ -69,6 +72,7 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
 }
 
 WebWindow::~WebWindow() {
+    g_signal_handlers_disconnect_by_data(window_, this);
     g_signal_handlers_disconnect_by_data(view_, this);
     if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
     gtk_widget_destroy(window_);
@@ -91,7 +95,9 @@ void WebWindow::run_script(const std::string& script) {
 gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self_ptr) {
     auto& self = *static_cast<WebWindow*>(self_ptr);
-    auto pending = std::make_shared<PendingReply>(reply, jsc_value_get_context(message));
+    // Workers hold the reply while they run; its last release still happens on this thread.
+    std::shared_ptr<PendingReply> pending(new PendingReply(reply, jsc_value_get_context(message)),
+                                          delete_on_ui<PendingReply>);
     // The calling window is the one whose view sent the message, and only our own pages may call.
     if (!is_app_url(webkit_web_view_get_uri(self.view_)) || !jsc_value_is_string(message)) {
         pending->answer(fail("calls are accepted from the app's own pages only"));
@@ -121,6 +127,12 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         return TRUE;
     }
     return FALSE;
+}
+
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
+    auto& self = *static_cast<WebWindow*>(self_ptr);
+    if (self.close_request_) self.close_request_();
+    return TRUE;
 }
 
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {

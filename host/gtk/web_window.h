@@ -14,7 +14,8 @@
 
 namespace tarvin::gtk {
 
-// A page's pending answer; answered at most once, on the UI thread.
+// A page's pending answer; answered at most once, on the UI thread, and released there too
+// (the window makes it with delete_on_ui as its deleter).
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context);
@@ -64,15 +65,21 @@ public:
     // Events wait until the page has loaded: sent earlier, they would be lost.
     void deliver(const std::string& event, const nlohmann::json& payload);
 
+    // What the window manager's close request (Alt+F4, a task bar's close) does. The window
+    // itself is never destroyed by it, whatever the handler does: without one, it stays as it is.
+    void on_close_request(std::function<void()> handler) { close_request_ = std::move(handler); }
+
 private:
     static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     void run_script(const std::string& script);
 
     WindowSpec spec_;
     MessageSink sink_;
+    std::function<void()> close_request_;
     GtkWidget* window_;  // owned by GTK's toplevel list until destroyed here
     WebKitWebView* view_;
     GObjectPtr<WebKitUserContentManager> content_;

@@ -80,6 +80,42 @@ test('the key round-trips through the Secret Service', async () => {
   assert.deepEqual(await driver.invoke('key_get'), { value: null });
 });
 
+// The secrets stored under `attributes`, whichever program stored them.
+function secretsWith(...attributes) {
+  const out = run('secret-tool', ['search', '--all', '--unlock', ...attributes]);
+  return [...out.matchAll(/^secret = (.*)$/gm)].map((m) => m[1]).sort();
+}
+
+function storeSecret(value, ...attributes) {
+  run('secret-tool', ['store', '--label=another program', ...attributes], { input: value, stdio: ['pipe', 'pipe', 'pipe'] });
+}
+
+test('the key store reads and removes only its own item', async () => {
+  // Another program's item with the same account, holding a key of the accepted form.
+  const FOREIGN = `tk_live_${'f'.repeat(40)}`;
+  storeSecret(FOREIGN, 'account', 'api-key');
+  try {
+    assert.deepEqual(await driver.invoke('key_get'), { value: null });
+    assert.deepEqual(await driver.invoke('key_set', { key: KEY }), { value: null });
+    assert.deepEqual(await driver.invoke('key_get'), { value: KEY });
+    assert.deepEqual(secretsWith('account', 'api-key'), [FOREIGN, KEY].sort(), 'both items, each with its own secret');
+    assert.deepEqual(await driver.invoke('key_clear'), { value: null });
+    assert.deepEqual(await driver.invoke('key_get'), { value: null });
+    assert.equal(run('secret-tool', ['lookup', 'account', 'api-key']), FOREIGN);
+
+    // Our own item holding something that is not a key is not handed out, and stays.
+    const ours = ['xdg:schema', 'ai.tarvin.desktop', 'account', 'api-key'];
+    storeSecret('not a key', ...ours);
+    assert.deepEqual(await driver.invoke('key_get'), { value: null });
+    assert.deepEqual(secretsWith(...ours), ['not a key']);
+    assert.deepEqual(await driver.invoke('key_clear'), { value: null });
+    assert.deepEqual(secretsWith(...ours), []);
+    assert.deepEqual(secretsWith('account', 'api-key'), [FOREIGN]);
+  } finally {
+    run('secret-tool', ['clear', 'account', 'api-key']);
+  }
+});
+
 test('save_download writes new files into Downloads', async () => {
   const downloads = join(process.env.HOME, 'Downloads');
   const data = Buffer.from('سلام').toString('base64');

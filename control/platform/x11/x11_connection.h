@@ -10,17 +10,15 @@ namespace tarvin::control::x11 {
 
 // One connection to the X server, closed when the object goes away.
 //
-// Xlib is thread-safe only when XInitThreads ran before any other Xlib call, which a library
-// loaded into a GTK process cannot promise. So every part of this layer keeps a connection of
-// its own and uses it from one thread at a time (under its own lock where several threads
-// share the part). Opening and closing are serialized here, and X errors on these
-// connections never end the process: they are caught by ErrorTrap or dropped, while errors on
-// any other connection (GDK's) go on to the handler that was installed before.
+// Every part of this layer keeps a connection of its own and uses it from one thread at a
+// time (under its own lock where several threads share the part). X errors on these
+// connections never reach Xlib's process-wide error handler, which the toolkit swaps in and
+// out on its own thread (GDK's error traps do): each connection catches its own errors, so an
+// error is seen by the ErrorTrap on that connection and by nothing else, and an error outside
+// any trap is dropped instead of ending the process.
 class Connection {
 public:
-    // `name` as for XOpenDisplay; empty means $DISPLAY. Install this layer's error handler on
-    // first use: call it first on the thread that runs the toolkit, after the toolkit has
-    // opened its own display.
+    // `name` as for XOpenDisplay; empty means $DISPLAY.
     static Result<std::unique_ptr<Connection>> open(const std::string& name);
     ~Connection();
     Connection(const Connection&) = delete;
@@ -34,8 +32,9 @@ private:
     _XDisplay* dpy_;
 };
 
-// Collects the X errors that requests on one connection cause on this thread while it lives.
+// Collects the X errors that requests on one of this layer's connections cause while it lives.
 // Requests are asynchronous, so sync() waits for the server and then answers what happened.
+// A trap made while another is alive on the same connection hides the outer one until it ends.
 class ErrorTrap {
 public:
     explicit ErrorTrap(_XDisplay* dpy);
@@ -46,9 +45,9 @@ public:
     // Waits for every request so far; answers the X error code of the first failure, 0 if none.
     int sync();
 
-    _XDisplay* const display;
-    int code = 0;               // the first error's code
-    ErrorTrap* const outer;     // the trap this one hides until it ends
+private:
+    _XDisplay* const display_;
+    int outer_code_;  // what the hidden trap had caught, given back at the end
 };
 
 }  // namespace tarvin::control::x11

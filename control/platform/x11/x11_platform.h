@@ -12,9 +12,9 @@ namespace tarvin::control {
 // permission report.
 //
 // `display` is an X display name; empty means $DISPLAY. Fails when the display cannot be
-// opened. Call it once at start-up on the thread that runs GTK, after GTK has opened its own
-// display (this layer then chains its X error handler in front of GTK's). The returned
-// Platform must outlive every user of its parts (the watcher thread, running commands).
+// opened. X errors on this layer's connections stay with them, whatever error handler the
+// toolkit installs (see Connection). The returned Platform must outlive every user of its
+// parts (the watcher thread, running commands).
 //
 // Threads: every part may be called from any thread. Each part keeps its own X connection
 // and serializes its calls on it with its own lock; each input synthesizer opens a

@@ -4,13 +4,11 @@ import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pressRunner } from '../support/session.js';
 import {
-  PATIENCE, agreeToConsent, checkpoint, settle, startFromChat, stepCalls, taskWindows, untilCard, untilRunner,
+  PATIENCE, agreeToConsent, checkpoint, settle, share, startFromChat, stepCalls, taskWindows, untilCard, untilRunner,
 } from '../support/task.js';
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
-import { run } from '../support/x11.js';
-import { share } from '../support/task.js';
-import { screenSize } from '../support/x11.js';
+import { run, screenSize, windowInfo, windowsWithRole } from '../support/x11.js';
 
 const PAUSED = 'مکث کردم چون موس یا کیبورد را تکان دادی.';
 const STOPPING = 'دارم متوقف می‌کنم…';
@@ -170,4 +168,32 @@ test('the app\'s own clicks, typing and Esc presses neither pause nor stop the t
   const results = (await stepCalls(svc)).map((e) => e.body.result);
   assert.deepEqual(results.slice(1).map((r) => r.split(' ')[0]), ['Clicked', 'Typed', 'Pressed', 'Pressed', 'Double-clicked']);
   assert.equal(fx.state.entry, 'abc');
+});
+
+// The window manager's close request (Alt+F4, a task bar's close), as _NET_CLOSE_WINDOW.
+const closeRequest = (id) => run('wmctrl', ['-i', '-c', id]);
+
+test('a close request on the runner stops the task and hides it; frames stay; the next task runs', async () => {
+  await startThinking('با بستن پنجره متوقفش می‌کنم');
+  const top = await waitFor(() => { const id = windowsWithRole('frame-t')[0]; return id && windowInfo(id).viewable && id; },
+    { what: 'the frame up', timeout: PATIENCE });
+  // A frame piece ignores the request; were it destroyed with its view, taking the frame down
+  // at the stop would end the app.
+  closeRequest(top);
+  closeRequest(app.agentId);
+  await waitFor(() => !taskWindows(app).runner, { what: 'the runner hidden' });
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.summary, 'متوقفش کردی.');
+  assert.equal(await stopReason(), 'user');
+  assert.equal(typed(end), false);
+  assert.equal(fx.state.entry, '');
+
+  // The same windows serve the next task, which runs to its end.
+  fx.send('reset');
+  await svc.control.plan({ steps: [{ action: { type: 'type', text: 'بعدی' } }, { status: 'done', summary: 'کار بعدی تمام شد.' }] });
+  await fx.activate();
+  await startFromChat(app, 'کار بعدی بعد از بستن');
+  await fx.until((st) => st.entry === 'بعدی', 'the next task typing', PATIENCE);
+  const next = await untilCard(app, (c) => c.state === 'done', 'the next task done');
+  assert.equal(next.summary, 'کار بعدی تمام شد.');
 });

@@ -13,11 +13,11 @@ import { waitFor } from './wait.js';
 import { run, windowInfo, windowsWithRole } from './x11.js';
 
 // The app is started by the driver, so it is the driver's child running the binary.
-function childApp(parent) {
+function childApp(parent, binary) {
   const out = spawnSync('pgrep', ['-P', String(parent)], { encoding: 'utf8' }).stdout.trim();
   for (const pid of out ? out.split('\n').map(Number) : []) {
     const cmd = spawnSync('ps', ['-o', 'args=', '-p', String(pid)], { encoding: 'utf8' }).stdout.trim();
-    if (cmd.startsWith(APP)) return pid;
+    if (cmd.startsWith(binary)) return pid;
   }
   return null;
 }
@@ -38,14 +38,15 @@ export function newProfile(name, { config = false } = {}) {
 
 export const LOGS = resolve('test-output/e2e/logs');
 
-// `log` names the file under test-output/e2e/logs that keeps what the app writes.
-export async function openApp({ env = process.env, args = [], log = 'app' } = {}) {
+// `log` names the file under test-output/e2e/logs that keeps what the app writes; `binary` is
+// the app's build to run.
+export async function openApp({ env = process.env, args = [], log = 'app', binary = APP } = {}) {
   mkdirSync(LOGS, { recursive: true });
   const output = openSync(join(LOGS, `${log}.log`), 'a');
   const driver = await Driver.start({ env, output });
   closeSync(output);
-  await driver.open(APP, args);
-  const pid = await waitFor(() => childApp(driver.process.pid), { what: 'the app process' });
+  await driver.open(binary, args);
+  const pid = await waitFor(() => childApp(driver.process.pid, binary), { what: 'the app process' });
   const mainId = await waitFor(() => windowsWithRole('main')[0], { what: 'the main window' });
   const agentId = await waitFor(() => windowsWithRole('agent')[0], { what: 'the runner window' });
   const mainHandle = await driver.request('GET', `/session/${driver.session}/window`);

@@ -1,0 +1,103 @@
+// X errors on this layer's connections: each is reported on the connection whose request
+// caused it, on whichever thread, while another thread keeps swapping Xlib's process-wide error
+// handler as GDK's error traps do on the UI thread.
+#include <gtest/gtest.h>
+// Xlib after GoogleTest: its macros (None, Bool) clash with GoogleTest's names.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <atomic>
+#include <thread>
+
+#include "control/platform/x11/x11_connection.h"
+
+namespace tarvin::control::x11 {
+namespace {
+
+std::atomic<int> handler_calls{0};
+int count_a(::Display*, XErrorEvent*) { return ++handler_calls, 0; }
+int count_b(::Display*, XErrorEvent*) { return ++handler_calls, 0; }
+
+// A window id that names nothing any more: a request on it fails with BadWindow.
+Window vanished_window(::Display* dpy) {
+    const Window w = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 10, 10, 0, 0, 0);
+    XDestroyWindow(dpy, w);
+    XSync(dpy, False);
+    return w;
+}
+
+TEST(Connection, AnXErrorIsReportedOnTheConnectionThatCausedItOnly) {
+    auto failing = Connection::open("");
+    auto working = Connection::open("");
+    ASSERT_TRUE(failing && working);
+    ::Display* a = (*failing)->get();
+    ::Display* b = (*working)->get();
+    const Window gone = vanished_window(a);
+    const Window own = XCreateSimpleWindow(b, DefaultRootWindow(b), 0, 0, 10, 10, 0, 0, 0);
+    const Atom prop = XInternAtom(b, "TARVIN_TEST", False);
+
+    constexpr int rounds = 300;
+    std::atomic<bool> done{false};
+    std::atomic<int> missed{0}, wrongly_reported{0};
+    std::jthread failing_thread([&] {
+        for (int i = 0; i < rounds; ++i) {
+            ErrorTrap trap(a);
+            XMapWindow(a, gone);
+            if (trap.sync() != BadWindow) ++missed;
+        }
+    });
+    std::jthread working_thread([&] {
+        for (int i = 0; i < rounds; ++i) {
+            ErrorTrap trap(b);
+            const long value = i;
+            XChangeProperty(b, own, prop, XA_CARDINAL, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char*>(&value), 1);
+            if (trap.sync() != 0) ++wrongly_reported;
+        }
+    });
+    std::jthread swapper([&] {
+        while (!done) {
+            XErrorHandler before = XSetErrorHandler(count_a);
+            XSetErrorHandler(count_b);
+            XSetErrorHandler(before);
+        }
+    });
+    failing_thread.join();
+    working_thread.join();
+    done = true;
+    swapper.join();
+
+    EXPECT_EQ(missed, 0);
+    EXPECT_EQ(wrongly_reported, 0);
+    EXPECT_EQ(handler_calls, 0) << "errors of the layer's connections reached the process-wide handler";
+
+    // An error outside any trap is dropped on its connection: it neither ends the process (as
+    // Xlib's default handler would) nor shows up in a later trap of another connection.
+    XSetErrorHandler(nullptr);
+    XMapWindow(a, gone);
+    XSync(a, False);
+    ErrorTrap later(b);
+    XMapWindow(b, own);
+    EXPECT_EQ(later.sync(), 0);
+    XDestroyWindow(b, own);
+}
+
+TEST(Connection, AnInnerTrapHidesTheOuterOneUntilItEnds) {
+    auto conn = Connection::open("");
+    ASSERT_TRUE(conn);
+    ::Display* dpy = (*conn)->get();
+    const Window gone = vanished_window(dpy);
+    ErrorTrap outer(dpy);
+    XMapWindow(dpy, gone);
+    ASSERT_EQ(outer.sync(), BadWindow);
+    {
+        ErrorTrap inner(dpy);
+        EXPECT_EQ(inner.sync(), 0);
+        XDestroyWindow(dpy, gone);
+        EXPECT_EQ(inner.sync(), BadWindow);
+    }
+    EXPECT_EQ(outer.sync(), BadWindow);
+}
+
+}  // namespace
+}  // namespace tarvin::control::x11
