@@ -11,6 +11,13 @@
 
 namespace tarvin::test {
 
+// A piece of text written n times.
+inline std::string repeat(std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
 // Records every window operation, in order, as "op label args".
 class FakeShell final : public Shell {
 public:
