@@ -22,12 +22,13 @@ void Watcher::poll() {
     }
     const bool quiet = clock_.now_ms() < QUIET_UNTIL.load();
     const bool down = probe_.escape_down();
-    if (down && !was_down_ && !quiet) {
+    if (down && !was_down_ && (!quiet || TYPING.load())) {
         const auto now = clock_.mono();
         if (!first_press_ || now - *first_press_ >= double_press) {
             first_press_ = now;
         } else {
             first_press_.reset();
+            STOP.exchange(true);  // before the event, so that typing under way ends at once
             emit_("stop-hotkey");
         }
     }
@@ -58,6 +59,11 @@ Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, EmitEvent
 
 void watch(ActivityProbe& probe, Clock& clock, bool on) {
     if (on) {
+        // A stop belongs to the task it was asked in. The runner arms the watcher only while its
+        // task has no stop pending (after the countdown that starts a task or follows a pause or
+        // a dialog), and a stop asked meanwhile reaches the page before this call's answer, so a
+        // flag still set here is left from an ended task and must not cut the next one short.
+        STOP.exchange(false);
         if (const auto p = probe.pointer()) {
             EXP_X.exchange(to_i32(p->x));
             EXP_Y.exchange(to_i32(p->y));

@@ -180,6 +180,24 @@ TEST(ControlCommands, WatchArmsWithThePointerAsExpected) {
     EXPECT_EQ(control::EXP_X.load(), 322);
 }
 
+TEST(ControlCommands, AStopEndsTypingUntilTheWatcherIsArmedAgain) {
+    Harness h;
+    ASSERT_TRUE(h.call("agent", "capture").ok());
+    const Json hello = {{"action", {{"type", "type"}, {"text", "hello"}}}};
+    (void)h.call("agent", "watch", {{"on", true}});
+    ASSERT_TRUE(h.call("main", "agent_stop").ok());
+    EXPECT_TRUE(control::STOP.load());
+    EXPECT_EQ(h.call("agent", "perform", hello).error(), "تایپ با درخواست توقف نیمه‌کاره ماند");
+    EXPECT_THAT(h.input->log, ElementsAre("discarded"));
+
+    // The next task's countdown ends by arming the watcher: its typing is not cut short.
+    (void)h.call("agent", "watch", {{"on", false}});
+    EXPECT_TRUE(control::STOP.load());
+    (void)h.call("agent", "watch", {{"on", true}});
+    EXPECT_FALSE(control::STOP.load());
+    EXPECT_EQ(*h.call("agent", "perform", hello), "Typed 5 characters.");
+}
+
 TEST(ControlCommands, WithoutComputerControl) {
     Harness h;
     h.services.control = nullptr;

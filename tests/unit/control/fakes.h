@@ -42,8 +42,9 @@ public:
 // "move 720,450 q800 e(0,0)" means QUIET_UNTIL was now + 800 and the expected point (0, 0).
 class RecordingSynth final : public InputSynth {
 public:
-    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on)
-        : log_(log), clock_(clock), fail_on_(std::move(fail_on)) {}
+    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on,
+                   std::function<void()> after)
+        : log_(log), clock_(clock), fail_on_(std::move(fail_on)), after_(std::move(after)) {}
     ~RecordingSynth() override { log_.push_back("discarded"); }
 
     Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
@@ -69,6 +70,7 @@ private:
         const bool fails = fail_on_ && what.starts_with(*fail_on_);
         log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(EXP_X.load()) + "," +
                        std::to_string(EXP_Y.load()) + ")" + (fails ? " FAILED" : ""));
+        if (after_) after_();
         if (fails) return fail("synth refused: " + what);
         return {};
     }
@@ -76,6 +78,7 @@ private:
     std::vector<std::string>& log_;
     FakeClock& clock_;
     std::optional<std::string> fail_on_;
+    std::function<void()> after_;
 };
 
 class RecordingInput final : public InputFactory {
@@ -84,12 +87,13 @@ public:
 
     Result<std::unique_ptr<InputSynth>> create() override {
         if (refuse) return fail("no input permission");
-        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on));
+        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on, after_each));
     }
 
     std::vector<std::string> log;
     bool refuse = false;
     std::optional<std::string> fail_on;  // a call whose record starts with this fails
+    std::function<void()> after_each;     // runs after every call is recorded
 
 private:
     FakeClock& clock_;
@@ -169,6 +173,8 @@ inline void reset_cells() {
     EXP_X = 0;
     EXP_Y = 0;
     WATCH = false;
+    STOP = false;
+    TYPING = false;
 }
 
 }  // namespace tarvin::control::testing
