@@ -9,6 +9,8 @@ DEB_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libatspi2.0-dev libxkbcommon-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer's runtime (libclang-rt-14-dev holds libclang_rt.fuzzer)
+  clang libclang-rt-14-dev
   # running and testing on a real X server
   xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver

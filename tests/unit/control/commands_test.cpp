@@ -20,51 +20,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The host's services over a platform of fakes; the fakes stay reachable through the
-// observer pointers.
-struct Harness {
+// The host's services over a platform of fakes.
+struct Harness : control::testing::FakePlatform, test::HostDoubles {
     Harness() {
         control::testing::reset_cells();
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        auto sc = std::make_unique<FakeScreen>();
-        screen = sc.get();
-        screen->list = {{1, true, {0, 0, 1440, 900}}};
-        auto in = std::make_unique<RecordingInput>(*clock);
-        input = in.get();
-        auto ac = std::make_unique<FakeAccess>();
-        access = ac.get();
-        auto pe = std::make_unique<FakePermissions>();
-        permissions = pe.get();
-        auto pr = std::make_unique<ScriptedProbe>(*clock);
-        probe = pr.get();
-        platform.screen = std::move(sc);
-        platform.input = std::move(in);
-        platform.access = std::move(ac);
-        platform.permissions = std::move(pe);
-        platform.probe = std::move(pr);
-        platform.clock = std::move(c);
+        services.control = &platform;
     }
-
-    Result<Json> call(std::string_view window, std::string_view name, Json args = Json::object()) {
-        const Command* command = find_command(name);
-        if (auto refusal = check_call(command, name, window, args)) return *refusal;
-        return command->body(services, Call{window, args});
-    }
-
-    Config config;
-    test::FakeShell shell;
-    test::FakeKeys keys;
-    test::FakeDesktop desktop;
-    AppState state;
-    control::Platform platform;
-    Services services{config, shell, keys, desktop, state, &platform};
-    FakeClock* clock;
-    FakeScreen* screen;
-    RecordingInput* input;
-    FakeAccess* access;
-    FakePermissions* permissions;
-    ScriptedProbe* probe;
 };
 
 TEST(ControlCommands, GrantsAndPlaceOfWork) {

@@ -15,6 +15,7 @@
 #include "control/platform/clock.h"
 #include "control/platform/input.h"
 #include "control/platform/permissions.h"
+#include "control/platform/platform.h"
 #include "control/platform/screen.h"
 
 namespace tarvin::control::testing {
@@ -165,6 +166,40 @@ public:
 
     Perms state{true, false};
     std::vector<std::string> requested;
+};
+
+// A platform made of the fakes above, on one fake clock; the platform owns them and they stay
+// reachable through the observer pointers.
+struct FakePlatform {
+    FakePlatform() {
+        auto c = std::make_unique<FakeClock>();
+        clock = c.get();
+        auto sc = std::make_unique<FakeScreen>();
+        screen = sc.get();
+        screen->list = {{1, true, {0, 0, 1440, 900}}};
+        auto in = std::make_unique<RecordingInput>(*clock);
+        input = in.get();
+        auto ac = std::make_unique<FakeAccess>();
+        access = ac.get();
+        auto pe = std::make_unique<FakePermissions>();
+        permissions = pe.get();
+        auto pr = std::make_unique<ScriptedProbe>(*clock);
+        probe = pr.get();
+        platform.screen = std::move(sc);
+        platform.input = std::move(in);
+        platform.access = std::move(ac);
+        platform.permissions = std::move(pe);
+        platform.probe = std::move(pr);
+        platform.clock = std::move(c);
+    }
+
+    Platform platform;
+    FakeClock* clock;
+    FakeScreen* screen;
+    RecordingInput* input;
+    FakeAccess* access;
+    FakePermissions* permissions;
+    ScriptedProbe* probe;
 };
 
 // Puts the watcher cells back to their state at process start.

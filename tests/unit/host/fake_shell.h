@@ -112,7 +112,7 @@ struct HostDoubles {
     AppState state;
     Services services{config, shell, keys, desktop, state};
 
-    Result<Json> call(std::string_view window, std::string_view name, Json args) {
+    Result<Json> call(std::string_view window, std::string_view name, Json args = Json::object()) {
         const Command* command = find_command(name);
         if (auto refusal = check_call(command, name, window, args)) return *refusal;
         return command->body(services, Call{window, args});
