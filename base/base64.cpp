@@ -53,8 +53,9 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
     if (text.size() % 4 != 0) return fail("Invalid Base64 length");
     std::size_t pad = 0;
     if (!text.empty() && text.back() == '=') pad = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    // Sized once and written in place: a video's bytes are never copied or regrown.
+    std::vector<std::uint8_t> out(text.size() / 4 * 3 - pad);
+    std::uint8_t* o = out.data();
     for (std::size_t i = 0; i < text.size(); i += 4) {
         const bool last = i + 4 == text.size();
         std::uint32_t t = 0;
@@ -68,18 +69,9 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
             }
             t = (t << 6) | static_cast<std::uint32_t>(v);
         }
-        if (last && pad == 2) {
-            if (t & 0xFFFF) return fail("Invalid Base64 last symbol: bits left over");
-            out.push_back(static_cast<std::uint8_t>(t >> 16));
-        } else if (last && pad == 1) {
-            if (t & 0xFF) return fail("Invalid Base64 last symbol: bits left over");
-            out.push_back(static_cast<std::uint8_t>(t >> 16));
-            out.push_back(static_cast<std::uint8_t>(t >> 8));
-        } else {
-            out.push_back(static_cast<std::uint8_t>(t >> 16));
-            out.push_back(static_cast<std::uint8_t>(t >> 8));
-            out.push_back(static_cast<std::uint8_t>(t));
-        }
+        const std::size_t kept = last ? 3 - pad : 3;
+        if (last && (t & (0xFFFFFFu >> (8 * kept)))) return fail("Invalid Base64 last symbol: bits left over");
+        for (std::size_t b = 0; b < kept; ++b) *o++ = static_cast<std::uint8_t>(t >> (16 - 8 * b));
     }
     return out;
 }

@@ -106,4 +106,29 @@ std::string utf8_prefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, i));
 }
 
+std::string_view utf8_prefix_bytes(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return text;
+    std::size_t end = max_bytes;
+    while (end > 0 && continuation(text[end])) --end;
+    return text.substr(0, end);
+}
+
+std::string to_valid_utf8(std::string_view bytes) {
+    if (decode_utf8(bytes)) return std::string(bytes);
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        const std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+        const auto piece = bytes.substr(i, len);
+        if (piece.size() == len && decode_utf8(piece)) {
+            out += piece;
+            i += len;
+        } else {
+            out += "\xEF\xBF\xBD";
+            i += 1;
+        }
+    }
+    return out;
+}
+
 }  // namespace tarvin

@@ -22,4 +22,10 @@ std::optional<char32_t> single_scalar(std::string_view utf8);
 // The first `count` scalar values of a UTF-8 text.
 std::string utf8_prefix(std::string_view text, std::size_t count);
 
+// The longest start of a UTF-8 text that fits in `max_bytes` without splitting a character.
+std::string_view utf8_prefix_bytes(std::string_view text, std::size_t max_bytes);
+
+// The bytes as valid UTF-8: each byte that does not begin a well-formed character becomes U+FFFD.
+std::string to_valid_utf8(std::string_view bytes);
+
 }  // namespace tarvin

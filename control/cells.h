@@ -15,5 +15,11 @@ extern std::atomic<std::int64_t> EXP_X;
 extern std::atomic<std::int64_t> EXP_Y;
 // Whether the watcher is armed.
 extern std::atomic<bool> WATCH;
+// A stop was asked for (Esc twice, or the chat's stop): a long action ends at its next check.
+// Set by the watcher and `agent_stop`; cleared when the watcher is armed (see `watch`).
+extern std::atomic<bool> STOP;
+// Set while the performer types a text without an Escape character: no key it presses is then
+// the Escape key, so the watcher counts Esc presses even in the quiet time.
+extern std::atomic<bool> TYPING;
 
 }  // namespace tarvin::control

@@ -14,8 +14,12 @@ namespace tarvin::control {
 // single character (the key that types it). Nothing for anything else.
 std::optional<Key> key_of(std::string_view name);
 
+// The most keys one combination may hold.
+inline constexpr std::size_t max_key_pieces = 50;
+
 // The keys of a combination such as "cmd+shift+t", in order. The text is split at every
-// "+" and empty pieces are dropped; pieces are not trimmed.
+// "+" and empty pieces are dropped; pieces are not trimmed. Fails at the first piece that is
+// no key, or at the piece beyond `max_key_pieces`.
 Result<std::vector<Key>> parse_keys(std::string_view keys);
 
 }  // namespace tarvin::control

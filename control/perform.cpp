@@ -27,6 +27,26 @@ constexpr std::uint64_t quiet_move = 800;
 constexpr std::uint64_t quiet_after = 400;
 constexpr std::uint64_t quiet_per_char = 15;
 
+// Text goes out in pieces this long, and a stop is looked for before each: a few dozen
+// milliseconds of typing at most.
+constexpr std::size_t type_piece = 16;
+
+// Marks the typing of a text for the watcher (TYPING) while it lasts.
+class TypingMark {
+public:
+    explicit TypingMark(bool on) : on_(on) {
+        if (on_) TYPING.exchange(true);
+    }
+    ~TypingMark() {
+        if (on_) TYPING.exchange(false);
+    }
+    TypingMark(const TypingMark&) = delete;
+    TypingMark& operator=(const TypingMark&) = delete;
+
+private:
+    bool on_;
+};
+
 class Performer {
 public:
     Performer(InputSynth& synth, Clock& clock, const Geo& geo) : synth_(synth), clock_(clock), geo_(geo) {}
@@ -96,8 +116,15 @@ private:
 
     Result<std::string> type(const Action& a) {
         const std::size_t n = count_scalars(a.text);
+        if (n > max_type_chars) return fail("متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
         quiet_for(quiet_action + quiet_per_char * n);
-        if (auto r = synth_.type_text(a.text); !r) return Error{r.error()};
+        const TypingMark mark(a.text.find('\x1b') == std::string::npos);
+        for (std::string_view rest = a.text; !rest.empty();) {
+            if (STOP.load()) return fail("تایپ با درخواست توقف نیمه‌کاره ماند");
+            const std::string piece = utf8_prefix(rest, type_piece);
+            if (auto r = synth_.type_text(piece); !r) return Error{r.error()};
+            rest.remove_prefix(piece.size());
+        }
         return "Typed " + std::to_string(n) + " characters.";
     }
 

@@ -37,8 +37,9 @@ void Watcher::look(std::span<const InputNotice> notices) {
         switch (n.kind) {
             case InputNotice::Kind::escape_down:
                 // The held state is kept also while quiet, so a key held into the watched time
-                // is no press.
-                if (!escape_held_ && counts) escape_pressed();
+                // is no press. Text being typed never holds Escape, so during typing every Esc
+                // press is the person's.
+                if (!escape_held_ && (counts || TYPING.load())) escape_pressed();
                 escape_held_ = true;
                 break;
             case InputNotice::Kind::escape_up:
@@ -69,6 +70,7 @@ void Watcher::escape_pressed() {
         return;
     }
     first_press_.reset();
+    STOP.exchange(true);  // before the event, so that typing under way ends at once
     emit_("stop-hotkey");
 }
 
@@ -117,6 +119,11 @@ Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, EmitEvent
 
 void watch(ActivityProbe& probe, Clock& clock, bool on) {
     if (on) {
+        // A stop belongs to the task it was asked in. The runner arms the watcher only while its
+        // task has no stop pending (after the countdown that starts a task or follows a pause or
+        // a dialog), and a stop asked meanwhile reaches the page before this call's answer, so a
+        // flag still set here is left from an ended task and must not cut the next one short.
+        STOP.exchange(false);
         if (const auto p = probe.pointer()) {
             EXP_X.exchange(to_i32(p->x));
             EXP_Y.exchange(to_i32(p->y));

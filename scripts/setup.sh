@@ -10,6 +10,8 @@ DEB_PACKAGES=(
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libxi-dev libatspi2.0-dev libxkbcommon-dev
   libwayland-dev libwayland-bin wayland-protocols
   googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer's runtime (libclang-rt-14-dev holds libclang_rt.fuzzer)
+  clang libclang-rt-14-dev
   # running and testing on a real X server
   xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool wmctrl openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver

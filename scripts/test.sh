@@ -17,6 +17,9 @@ count() {
   if [ "$kind" = gtest ]; then
     p=$(grep -oP '^\[  PASSED  \] \K[0-9]+' "$log" | tail -1)
     f=$(grep -oP '^\[  FAILED  \] \K[0-9]+(?= tests?,)' "$log" | tail -1)
+  elif [ "$kind" = summary ]; then
+    p=$(grep -oP '^\K[0-9]+(?= passed, [0-9]+ failed$)' "$log" | tail -1)
+    f=$(grep -oP '^[0-9]+ passed, \K[0-9]+(?= failed$)' "$log" | tail -1)
   else
     p=$(grep -oP '^# pass \K[0-9]+' "$log" | tail -1)
     f=$(( $(grep -oP '^# fail \K[0-9]+' "$log" | tail -1 || echo 0) + $(grep -oP '^# cancelled \K[0-9]+' "$log" | tail -1 || echo 0) ))
@@ -45,6 +48,7 @@ layer() {
 layer unit gtest build-local/tests/unit/unit_tests
 layer unit-sanitized gtest build-asan/tests/unit/unit_tests
 layer gtk gtest build-local/tests/gtk/gtk_tests
+layer fuzz summary scripts/fuzz.sh
 if [ -x build-local/tests/x11/x11_tests ]; then
   layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
 fi

@@ -1,11 +1,29 @@
 #pragma once
+#include <cstddef>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "host/core/command_table.h"
 #include "host/core/executor.h"
 
 namespace tarvin {
+
+// What the bridge reads at most: larger messages are refused before they are parsed, and
+// deeper ones before anything walks them (the event delivery and the error texts recurse).
+inline constexpr std::size_t max_message_bytes = std::size_t{64} << 20;
+inline constexpr std::size_t max_message_depth = 64;
+
+// One page call as it arrives: {"command": name, "args": {named arguments}}.
+struct CallMessage {
+    std::string command;
+    Json args;
+};
+
+// Reads a page's message. Refuses one over `max_message_bytes`, nested deeper than
+// `max_message_depth` (its own object counting as one level), naming a member twice anywhere,
+// or without a command name; missing `args` reads as no arguments.
+Result<CallMessage> parse_call(std::string_view text);
 
 // Runs page calls: checks the call, then runs the body inline (UI commands) or on a worker.
 // `reply` runs on the thread that ran the body; the shell carries it to the page.

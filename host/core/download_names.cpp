@@ -10,15 +10,35 @@
 namespace tarvin {
 
 namespace {
-constexpr std::string_view forbidden = "\"*/:<>?\\|";
+constexpr std::u32string_view forbidden = U"\"*/:<>?\\|";
 constexpr std::size_t max_name_chars = 120;
+constexpr std::size_t max_name_bytes = 255;  // the longest name the file systems take
 constexpr int max_variant = 999;
 const char* const fallback_name = "tarvin";
+const char* const no_free_name = "در پوشهٔ دانلودها نام آزادی برای این فایل نماند";
+const char* const unchecked_name = "نمی‌توان دید که این نام در پوشهٔ دانلودها آزاد است یا نه: ";
+
+bool dropped(char32_t c) {
+    return c < 0x20 || forbidden.find(c) != std::u32string_view::npos || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+// "stem (n).ext" within the byte limit: the stem gives way first, then the extension's end.
+std::string numbered(std::string_view stem, int n, std::string_view ext) {
+    const std::string number = " (" + std::to_string(n) + ")";
+    const std::size_t room = max_name_bytes - number.size();
+    const auto ext_kept = utf8_prefix_bytes(ext, room);
+    const auto stem_kept = utf8_prefix_bytes(stem, room - ext_kept.size());
+    return std::string(stem_kept) + number + std::string(ext_kept);
+}
 
 // Symbolic links count as existing even when they dangle.
-bool exists_on_disk(const std::filesystem::path& p) {
+Result<bool> exists_on_disk(const std::filesystem::path& p) {
     std::error_code ec;
-    return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found;
+    const auto status = std::filesystem::symlink_status(p, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return false;
+    if (ec) return fail(ec.message());
+    return true;
 }
 
 struct FileCloser {
@@ -27,37 +47,42 @@ struct FileCloser {
 }  // namespace
 
 std::string clean_download_name(std::string_view wished) {
-    std::string kept;
-    kept.reserve(wished.size());
-    for (char c : wished)
-        if (forbidden.find(c) == std::string_view::npos) kept.push_back(c);
-    std::string name = utf8_prefix(kept, max_name_chars);
+    const auto scalars = decode_utf8(to_valid_utf8(wished));
+    std::u32string kept;
+    for (char32_t c : *scalars) {
+        if (kept.size() == max_name_chars) break;
+        if (!dropped(c)) kept.push_back(c);
+    }
+    std::string name(utf8_prefix_bytes(encode_utf8(kept), max_name_bytes));
     if (name.empty() || name == "." || name == "..") return fallback_name;
     return name;
 }
 
-std::optional<std::filesystem::path> free_path(const std::filesystem::path& folder, std::string_view name,
-                                               const PathExists& exists) {
-    const auto first = folder / std::string(name);
-    if (!exists(first)) return first;
+Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std::string_view name,
+                                        const PathExists& exists) {
     const auto dot = name.rfind('.');
     const bool has_ext = dot != std::string_view::npos && dot != 0;
-    const std::string stem(has_ext ? name.substr(0, dot) : name);
-    const std::string ext(has_ext ? name.substr(dot) : std::string_view{});
-    for (int n = 2; n <= max_variant; ++n) {
-        auto candidate = folder / (stem + " (" + std::to_string(n) + ")" + ext);
-        if (!exists(candidate)) return candidate;
+    const auto stem = has_ext ? name.substr(0, dot) : name;
+    const auto ext = has_ext ? name.substr(dot) : std::string_view{};
+    for (int n = 1; n <= max_variant; ++n) {
+        auto candidate = folder / (n == 1 ? std::string(name) : numbered(stem, n, ext));
+        const auto taken = exists(candidate);
+        if (!taken) return fail(unchecked_name + taken.error());
+        if (!*taken) return candidate;
     }
-    return std::nullopt;
+    return fail(no_free_name);
 }
 
 Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
                                             std::span<const std::uint8_t> bytes) {
+    std::error_code made;
+    std::filesystem::create_directories(folder, made);
+    if (made) return fail(made.message());
     // A file that appears after the search makes the exclusive open fail; the search then
     // starts again and finds the next free name.
     for (int attempt = 0; attempt <= max_variant; ++attempt) {
         const auto path = free_path(folder, name, exists_on_disk);
-        if (!path) return fail("در پوشهٔ دانلودها نام آزادی برای این فایل نماند");
+        if (!path) return Error{path.error()};
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "wbx"));
         if (!file) {
             if (errno == EEXIST) continue;
@@ -73,7 +98,7 @@ Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder,
         }
         return *path;
     }
-    return fail("در پوشهٔ دانلودها نام آزادی برای این فایل نماند");
+    return fail(no_free_name);
 }
 
 }  // namespace tarvin

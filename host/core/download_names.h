@@ -1,7 +1,6 @@
 #pragma once
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,18 +9,25 @@
 
 namespace tarvin {
 
-// Drops the characters that may not appear in a saved file's name and keeps the first 120
-// characters; an empty result, "." or ".." becomes "tarvin".
+// Drops the characters that may not appear in a saved file's name (the nine that file
+// managers refuse, the C0 controls NUL included, and the bidirectional controls that would
+// disguise the name's extension), keeps the first 120 characters and at most 255 bytes of
+// them without splitting a character; an empty result, "." or ".." becomes "tarvin".
 std::string clean_download_name(std::string_view wished);
 
-// Where a file of this name can go without replacing another: the name itself, else
-// "stem (n).ext" for n = 2..999. Nothing when every one of them exists.
-using PathExists = std::function<bool(const std::filesystem::path&)>;
-std::optional<std::filesystem::path> free_path(const std::filesystem::path& folder, std::string_view name,
-                                               const PathExists& exists);
+// Whether something exists at a path: yes, no, or the file system's error when it cannot tell.
+using PathExists = std::function<Result<bool>(const std::filesystem::path&)>;
 
-// Writes the bytes to a new file in the folder, never replacing one that exists, even one
-// that appears between the search and the write. Answers the path written.
+// Where a file of this name can go without replacing another: the name itself, else
+// "stem (n).ext" for n = 2..999, the stem shortened where the number would make the name
+// longer than 255 bytes. Fails in Persian when every one of them exists, and with the file
+// system's error when a candidate cannot be checked.
+Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std::string_view name,
+                                        const PathExists& exists);
+
+// Writes the bytes to a new file in the folder, which is created when it is missing, never
+// replacing a file that exists, even one that appears between the search and the write.
+// Answers the path written.
 Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
                                             std::span<const std::uint8_t> bytes);
 

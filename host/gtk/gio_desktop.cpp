@@ -17,14 +17,11 @@ Result<void> GioDesktop::open_url(std::string_view url) {
 
 Result<std::filesystem::path> GioDesktop::downloads_folder() {
     if (const char* dir = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) return std::filesystem::path(dir);
-    // Without an XDG user-dirs entry the conventional folder in the home directory is used.
+    // Without an XDG user-dirs entry the conventional folder in the home directory is used;
+    // either is created when the file is saved, if it is missing.
     const char* home = g_get_home_dir();
     if (!home || !*home) return fail("the Downloads folder could not be found");
-    std::filesystem::path folder = std::filesystem::path(home) / "Downloads";
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) return fail(ec.message());
-    return folder;
+    return std::filesystem::path(home) / "Downloads";
 }
 
 Result<void> GioDesktop::reveal(const std::filesystem::path& file) {

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "host/core/bridge.h"
 #include "host/gtk/bridge_script.h"
 #include "host/gtk/ui_thread.h"
 
@@ -103,15 +104,13 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message, Web
         pending->answer(fail("calls are accepted from the app's own pages only"));
         return TRUE;
     }
-    GCharPtr text(jsc_value_to_string(message));
-    auto parsed = nlohmann::json::parse(text.get(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("command") ||
-        !parsed.at("command").is_string()) {
-        pending->answer(fail("malformed call"));
+    // The text is freed as soon as it is parsed, so a large download is held once more at most.
+    auto call = parse_call(GCharPtr(jsc_value_to_string(message)).get());
+    if (!call) {
+        pending->answer(Error{call.error()});
         return TRUE;
     }
-    nlohmann::json args = parsed.contains("args") ? std::move(parsed.at("args")) : nlohmann::json::object();
-    self.sink_(self, parsed.at("command").get<std::string>(), std::move(args), std::move(pending));
+    self.sink_(self, call->command, std::move(call->args), std::move(pending));
     return TRUE;
 }
 

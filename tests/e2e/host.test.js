@@ -69,6 +69,25 @@ test('ungranted, unknown and mistyped calls are refused', async () => {
   assert.match((await driver.invoke('open_url', {})).error, /missing required key url/);
 });
 
+test('the bridge refuses deep, repeated and oversized messages and goes on answering', async () => {
+  const answers = await driver.run(`
+    const post = (text) => window.webkit.messageHandlers.tarvin.postMessage(text)
+      .then((value) => ({ value }), (e) => ({ error: e instanceof Error ? e.message : String(e) }));
+    const deep = '['.repeat(100000) + ']'.repeat(100000);
+    return {
+      deep: await post('{"command":"app_version","args":{"x":' + deep + '}}'),
+      repeated: await post('{"command":"key_set","args":{"key":"x","key":"y"}}'),
+      large: await post('{"command":"app_version","args":{"x":"' + 'a'.repeat(64 * 1024 * 1024) + '"}}'),
+      after: await post('{"command":"app_version"}'),
+    };`);
+  assert.deepEqual(answers, {
+    deep: { error: 'malformed call: nested deeper than 64 levels' },
+    repeated: { error: 'malformed call: duplicate field `key`' },
+    large: { error: 'پیام بزرگ‌تر از ۶۴ مگابایت است و پذیرفته نشد' },
+    after: { value: '"0.4.0"' },
+  });
+});
+
 test('the key round-trips through the Secret Service', async () => {
   assert.deepEqual(await driver.invoke('key_set', { key: KEY }), { value: null });
   assert.deepEqual(await driver.invoke('key_get'), { value: KEY });

@@ -115,7 +115,8 @@ public:
             if (auto r = flush(); !r) return r;
             spare_.used();
         }
-        spare_.restore();
+        // Bound keys are given back when the synthesizer is discarded, not here: a long text
+        // typed in pieces binds each of its characters once, not once per piece.
         return flush();
     }
 

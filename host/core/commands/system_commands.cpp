@@ -19,31 +19,6 @@ Result<Json> open_url(Services& s, const Call& call) {
     return Json(nullptr);
 }
 
-namespace {
-// Paths are bytes on Linux; the page gets valid UTF-8 whatever they hold.
-std::string display_path(const std::filesystem::path& p) {
-    const std::string bytes = p.string();
-    if (decode_utf8(bytes)) return bytes;
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size();) {
-        std::size_t len = 1;
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        if (b >= 0xF0) len = 4;
-        else if (b >= 0xE0) len = 3;
-        else if (b >= 0xC0) len = 2;
-        const auto piece = std::string_view(bytes).substr(i, len);
-        if (piece.size() == len && decode_utf8(piece)) {
-            out += piece;
-            i += len;
-        } else {
-            out += "\xEF\xBF\xBD";
-            i += 1;
-        }
-    }
-    return out;
-}
-}  // namespace
-
 Result<Json> save_download(Services& s, const Call& call) {
     const auto& name = call.args.at("name").get_ref<const std::string&>();
     const auto& data = call.args.at("data").get_ref<const std::string&>();
@@ -55,7 +30,8 @@ Result<Json> save_download(Services& s, const Call& call) {
     auto saved = save_new_file(*folder, cleaned, *bytes);
     if (!saved) return fail(saved.error());
     (void)s.desktop.reveal(*saved);
-    return Json(display_path(*saved));
+    // Paths are bytes on Linux; the page gets valid UTF-8 whatever they hold.
+    return Json(to_valid_utf8(saved->string()));
 }
 
 Result<Json> relaunch(Services& s, const Call&) {

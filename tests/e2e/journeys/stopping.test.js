@@ -197,3 +197,36 @@ test('a close request on the runner stops the task and hides it; frames stay; th
   const next = await untilCard(app, (c) => c.state === 'done', 'the next task done');
   assert.equal(next.summary, 'کار بعدی تمام شد.');
 });
+
+// Last in this file: after thousands of keys bound and given back, the next task of the same
+// session was seen to stop right after a pause, with no Esc pressed; not yet understood.
+test('Esc pressed twice stops a long typing under way within a moment', async () => {
+  // 10 000 characters cycling through 400 that no key of the layout types: each is bound to a
+  // spare key first, and the spare keys run out and are given back again and again, so the
+  // typing takes many seconds (text the layout has would be done in a moment).
+  const text = Array.from({ length: 10000 }, (_, i) => String.fromCodePoint(0x4E00 + (i % 400))).join('');
+  fx.send('reset');
+  await svc.control.clearLog();
+  await svc.control.plan({ steps: [{ action: { type: 'type', text } }] });
+  await fx.activate();
+  await startFromChat(app, 'یک متن بلند می‌نویسم');
+  if (!consented) {
+    await agreeToConsent(app);
+    consented = true;
+  }
+  await waitFor(() => fx.state.entry.length >= 100, { timeout: PATIENCE, interval: 20, what: 'the typing under way' });
+  run('xdotool', ['keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape', 'sleep', '0.15',
+    'keydown', 'Escape', 'sleep', '0.1', 'keyup', 'Escape']);
+  const pressed = Date.now();
+  // When the text last grew, watched until it has stayed the same for two seconds.
+  const last = { length: fx.state.entry.length, time: pressed };
+  await waitFor(() => {
+    if (fx.state.entry.length !== last.length) Object.assign(last, { length: fx.state.entry.length, time: Date.now() });
+    return Date.now() - last.time > 2000;
+  }, { timeout: PATIENCE, interval: 20, what: 'the typing to end' });
+  const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
+  assert.equal(end.summary, 'با دو بار Esc متوقف شد.');
+  assert.ok(last.length < text.length, `typed ${last.length} of ${text.length} characters`);
+  // A piece of 16 characters is a few milliseconds; the rest is this busy machine's delivery.
+  assert.ok(last.time - pressed < 1000, `the text still grew ${last.time - pressed} ms after the second Esc`);
+});

@@ -20,51 +20,12 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The host's services over a platform of fakes; the fakes stay reachable through the
-// observer pointers.
-struct Harness {
+// The host's services over a platform of fakes.
+struct Harness : control::testing::FakePlatform, test::HostDoubles {
     Harness() {
         control::testing::reset_cells();
-        auto c = std::make_unique<FakeClock>();
-        clock = c.get();
-        auto sc = std::make_unique<FakeScreen>();
-        screen = sc.get();
-        screen->list = {{1, true, {0, 0, 1440, 900}}};
-        auto in = std::make_unique<RecordingInput>(*clock);
-        input = in.get();
-        auto ac = std::make_unique<FakeAccess>();
-        access = ac.get();
-        auto pe = std::make_unique<FakePermissions>();
-        permissions = pe.get();
-        auto pr = std::make_unique<ScriptedProbe>(*clock);
-        probe = pr.get();
-        platform.screen = std::move(sc);
-        platform.input = std::move(in);
-        platform.access = std::move(ac);
-        platform.permissions = std::move(pe);
-        platform.probe = std::move(pr);
-        platform.clock = std::move(c);
+        services.control = &platform;
     }
-
-    Result<Json> call(std::string_view window, std::string_view name, Json args = Json::object()) {
-        const Command* command = find_command(name);
-        if (auto refusal = check_call(command, name, window, args)) return *refusal;
-        return command->body(services, Call{window, args});
-    }
-
-    Config config;
-    test::FakeShell shell;
-    test::FakeKeys keys;
-    test::FakeDesktop desktop;
-    AppState state;
-    control::Platform platform;
-    Services services{config, shell, keys, desktop, state, &platform};
-    FakeClock* clock;
-    FakeScreen* screen;
-    RecordingInput* input;
-    FakeAccess* access;
-    FakePermissions* permissions;
-    ScriptedProbe* probe;
 };
 
 TEST(ControlCommands, GrantsAndPlaceOfWork) {
@@ -213,6 +174,24 @@ TEST(ControlCommands, TheBarAndTheFrameSitOnTheCapturedDisplay) {
     h.shell.primary = Monitor{0, 0, 1000, 800, 1.0};
     ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
     EXPECT_EQ(h.shell.ops.at(1), "move agent 340,12");
+}
+
+TEST(ControlCommands, AStopEndsTypingUntilTheWatcherIsArmedAgain) {
+    Harness h;
+    ASSERT_TRUE(h.call("agent", "capture").ok());
+    const Json hello = {{"action", {{"type", "type"}, {"text", "hello"}}}};
+    (void)h.call("agent", "watch", {{"on", true}});
+    ASSERT_TRUE(h.call("main", "agent_stop").ok());
+    EXPECT_TRUE(control::STOP.load());
+    EXPECT_EQ(h.call("agent", "perform", hello).error(), "تایپ با درخواست توقف نیمه‌کاره ماند");
+    EXPECT_THAT(h.input->log, ElementsAre("discarded"));
+
+    // The next task's countdown ends by arming the watcher: its typing is not cut short.
+    (void)h.call("agent", "watch", {{"on", false}});
+    EXPECT_TRUE(control::STOP.load());
+    (void)h.call("agent", "watch", {{"on", true}});
+    EXPECT_FALSE(control::STOP.load());
+    EXPECT_EQ(*h.call("agent", "perform", hello), "Typed 5 characters.");
 }
 
 TEST(ControlCommands, WithoutComputerControl) {

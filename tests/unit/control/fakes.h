@@ -16,6 +16,7 @@
 #include "control/platform/clock.h"
 #include "control/platform/input.h"
 #include "control/platform/permissions.h"
+#include "control/platform/platform.h"
 #include "control/platform/screen.h"
 #include "control/sampling_probe.h"
 
@@ -44,8 +45,9 @@ public:
 // "move 720,450 q800 e(0,0)" means QUIET_UNTIL was now + 800 and the expected point (0, 0).
 class RecordingSynth final : public InputSynth {
 public:
-    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on)
-        : log_(log), clock_(clock), fail_on_(std::move(fail_on)) {}
+    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on,
+                   std::function<void()> after)
+        : log_(log), clock_(clock), fail_on_(std::move(fail_on)), after_(std::move(after)) {}
     ~RecordingSynth() override { log_.push_back("discarded"); }
 
     Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
@@ -71,6 +73,7 @@ private:
         const bool fails = fail_on_ && what.starts_with(*fail_on_);
         log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(EXP_X.load()) + "," +
                        std::to_string(EXP_Y.load()) + ")" + (fails ? " FAILED" : ""));
+        if (after_) after_();
         if (fails) return fail("synth refused: " + what);
         return {};
     }
@@ -78,6 +81,7 @@ private:
     std::vector<std::string>& log_;
     FakeClock& clock_;
     std::optional<std::string> fail_on_;
+    std::function<void()> after_;
 };
 
 class RecordingInput final : public InputFactory {
@@ -86,12 +90,13 @@ public:
 
     Result<std::unique_ptr<InputSynth>> create() override {
         if (refuse) return fail("no input permission");
-        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on));
+        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on, after_each));
     }
 
     std::vector<std::string> log;
     bool refuse = false;
     std::optional<std::string> fail_on;  // a call whose record starts with this fails
+    std::function<void()> after_each;     // runs after every call is recorded
 
 private:
     FakeClock& clock_;
@@ -218,12 +223,48 @@ public:
     std::vector<std::string> requested;
 };
 
+// A platform made of the fakes above, on one fake clock; the platform owns them and they stay
+// reachable through the observer pointers.
+struct FakePlatform {
+    FakePlatform() {
+        auto c = std::make_unique<FakeClock>();
+        clock = c.get();
+        auto sc = std::make_unique<FakeScreen>();
+        screen = sc.get();
+        screen->list = {{1, true, {0, 0, 1440, 900}}};
+        auto in = std::make_unique<RecordingInput>(*clock);
+        input = in.get();
+        auto ac = std::make_unique<FakeAccess>();
+        access = ac.get();
+        auto pe = std::make_unique<FakePermissions>();
+        permissions = pe.get();
+        auto pr = std::make_unique<ScriptedProbe>(*clock);
+        probe = pr.get();
+        platform.screen = std::move(sc);
+        platform.input = std::move(in);
+        platform.access = std::move(ac);
+        platform.permissions = std::move(pe);
+        platform.probe = std::move(pr);
+        platform.clock = std::move(c);
+    }
+
+    Platform platform;
+    FakeClock* clock;
+    FakeScreen* screen;
+    RecordingInput* input;
+    FakeAccess* access;
+    FakePermissions* permissions;
+    ScriptedProbe* probe;
+};
+
 // Puts the watcher cells back to their state at process start.
 inline void reset_cells() {
     QUIET_UNTIL = 0;
     EXP_X = 0;
     EXP_Y = 0;
     WATCH = false;
+    STOP = false;
+    TYPING = false;
 }
 
 }  // namespace tarvin::control::testing

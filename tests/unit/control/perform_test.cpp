@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "base/unicode_text.h"
 #include "control/cells.h"
 #include "tests/unit/control/fakes.h"
 
@@ -129,6 +130,74 @@ TEST_F(PerformTest, TypingCountsCharactersAndStaysQuietLonger) {
     EXPECT_EQ(*said, "Typed 0 characters.");
 }
 
+// "سلام " (five characters) n times, as a text and as the JSON of a `type` action.
+std::u32string greetings(int n) {
+    std::u32string text;
+    for (int i = 0; i < n; ++i) text += U"سلام ";
+    return text;
+}
+std::string type_action(std::u32string_view text) {
+    return nlohmann::json{{"type", "type"}, {"text", encode_utf8(text)}}.dump();
+}
+
+TEST_F(PerformTest, LongTextGoesInPiecesAndAStopEndsItBetweenThem) {
+    const auto text = greetings(2000);  // 10 000 characters, the most one action may type
+    std::vector<bool> marked;
+    input.after_each = [&] {
+        marked.push_back(TYPING.load());
+        if (input.log.size() == 3) STOP = true;  // Esc twice while the third piece goes out
+    };
+    auto said = run(one_to_one, type_action(text));
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "تایپ با درخواست توقف نیمه‌کاره ماند");
+    const auto piece = [&](std::size_t i) { return "type " + encode_utf8(text.substr(16 * i, 16)) + " q151500 e(0,0)"; };
+    EXPECT_THAT(input.log, ElementsAre(piece(0), piece(1), piece(2), "discarded"));
+    EXPECT_THAT(marked, ElementsAre(true, true, true));  // the watcher counts Esc while the text goes out
+    EXPECT_FALSE(TYPING.load());
+    EXPECT_EQ(quiet_left(), 151500);  // a stopped action keeps its quiet time, like any failure
+
+    // Unstopped, the whole text goes out; a stop asked before typing begins types nothing.
+    testing::reset_cells();
+    input.log.clear();
+    input.after_each = nullptr;
+    said = run(one_to_one, type_action(text));
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(*said, "Typed 10000 characters.");
+    EXPECT_EQ(input.log.size(), 625u + 1);
+    input.log.clear();
+    STOP = true;
+    EXPECT_FALSE(run(one_to_one, type_action(U"کوتاه")).ok());
+    EXPECT_THAT(input.log, ElementsAre("discarded"));
+}
+
+TEST_F(PerformTest, TextOver10000CharactersIsRefusedAndEscapeInTheTextKeepsTheWatcherQuiet) {
+    auto said = run(one_to_one, type_action(greetings(2000) + U"!"));
+    ASSERT_FALSE(said.ok());
+    EXPECT_EQ(said.error(), "متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
+    EXPECT_THAT(input.log, ElementsAre("discarded"));
+
+    // Typing U+001B may press the Escape key itself: the quiet time then covers Esc as well.
+    input.log.clear();
+    std::vector<bool> marked;
+    input.after_each = [&] { marked.push_back(TYPING.load()); };
+    ASSERT_TRUE(run(one_to_one, type_action(U"a\x1b")).ok());
+    EXPECT_THAT(marked, ElementsAre(false));
+}
+
+// "shift+a+a+…": n pieces.
+std::string many_keys(int n) {
+    std::string keys = "shift";
+    for (int i = 1; i < n; ++i) keys += "+a";
+    return keys;
+}
+
+TEST_F(PerformTest, FiftyKeysAreTheMostOneCombinationHolds) {
+    auto said = run(one_to_one, nlohmann::json{{"type", "key"}, {"keys", many_keys(50) + "++"}}.dump());
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(std::count_if(input.log.begin(), input.log.end(), [](const std::string& l) { return l.starts_with("key_"); }),
+              49 + 1 + 49);
+}
+
 TEST_F(PerformTest, KeyCombinations) {
     struct Case {
         std::string keys;
@@ -153,6 +222,8 @@ TEST_F(PerformTest, KeyCombinations) {
         {"cmd + t", fail("کلید ناشناخته: cmd "), {"discarded"}},
         {"+", fail("کلیدی داده نشد"), {"discarded"}},
         {"", fail("کلیدی داده نشد"), {"discarded"}},
+        {many_keys(51), fail("ترکیب کلید بیش از ۵۰ کلید دارد"), {"discarded"}},
+        {"foo+" + many_keys(60), fail("کلید ناشناخته: foo"), {"discarded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);

@@ -90,6 +90,17 @@ TEST_F(WatcherTest, APressDuringTheQuietTimeDoesNotCount) {
     EXPECT_THAT(events, ElementsAre("stop-hotkey@1800"));
 }
 
+// Typing a text presses no Escape key, so a stop is heard while a long text goes out.
+TEST_F(WatcherTest, WhileTextIsTypedEscapeTwiceStopsDespiteTheQuietTime) {
+    watch(probe, clock, true);
+    QUIET_UNTIL = clock.now_ms() + 60'000;
+    TYPING = true;
+    probe.escape = presses({{400, 480}, {700, 780}});
+    run_until(1000);
+    EXPECT_THAT(events, ElementsAre("stop-hotkey@720"));
+    EXPECT_TRUE(STOP.load());  // the typing under way ends at its next piece
+}
+
 TEST_F(WatcherTest, AKeyHeldFromTheQuietTimeIsNoPress) {
     watch(probe, clock, true);
     QUIET_UNTIL = clock.now_ms() + 1000;

@@ -9,15 +9,11 @@
 namespace tarvin {
 namespace {
 
+using test::repeat;
+
 const std::string good_key = "tk_live_" + std::string(40, 'a');
 
 using Harness = test::HostDoubles;
-
-std::string repeat(std::string_view piece, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s += piece;
-    return s;
-}
 
 TEST(AgentStart, GoalLengthIsCountedInCharactersAfterTrimming) {
     const std::string persian_letter = "س";
@@ -176,6 +172,62 @@ TEST(Bridge, WorkerCommandsAnswerFromAWorkerThread) {
     std::promise<Result<Json>> version;
     bridge.invoke("agent", "app_version", Json::object(), [&](Result<Json> r) { version.set_value(std::move(r)); });
     EXPECT_EQ(version.get_future().get().value(), "0.4.0");
+}
+
+// {"command":"report","args":{"detail":[[...]]}} with `arrays` nested arrays: the message
+// nests arrays + 2 levels.
+std::string nested_report(int arrays) {
+    return R"({"command":"report","args":{"detail":)" + repeat("[", arrays) + repeat("]", arrays) + "}}";
+}
+
+TEST(Bridge, MessagesAreRefusedWhenTooDeepRepeatedOrMalformed) {
+    struct Case {
+        std::string text;
+        std::string error;
+    } cases[] = {
+        {nested_report(63), "malformed call: nested deeper than 64 levels"},
+        {nested_report(100000), "malformed call: nested deeper than 64 levels"},
+        {R"({"command":"perform","args":{"action":{"type":"click","x":10,"y":20,"x":900}}})",
+         "malformed call: duplicate field `x`"},
+        {R"({"command":"report","args":{"detail":[{"a":1},{"b":{"c":1,"c":1}}]}})",
+         "malformed call: duplicate field `c`"},
+        {R"({"command":"app_version","command":"relaunch"})", "malformed call: duplicate field `command`"},
+        {R"({"command":"app_version"} {})", "malformed call: "},
+        {R"(["app_version"])", "malformed call"},
+        {R"({"args":{}})", "malformed call"},
+    };
+    for (const auto& c : cases) {
+        const auto call = parse_call(c.text);
+        ASSERT_FALSE(call.ok()) << c.text.substr(0, 80);
+        EXPECT_TRUE(call.error().starts_with(c.error)) << call.error();
+    }
+}
+
+TEST(Bridge, AcceptedMessagesReachTheBodyWhole) {
+    Harness h;
+    auto deepest = parse_call(nested_report(62));
+    ASSERT_TRUE(deepest.ok()) << deepest.error();
+    ASSERT_TRUE(h.call("agent", deepest->command, deepest->args).ok());
+    ASSERT_EQ(h.shell.events.size(), 1u);
+    EXPECT_EQ(std::get<2>(h.shell.events[0]), deepest->args.at("detail"));
+
+    auto bare = parse_call(R"({"command":"app_version"})");
+    ASSERT_TRUE(bare.ok());
+    EXPECT_EQ(bare->args, Json::object());
+    EXPECT_EQ(h.call("main", bare->command, bare->args).value(), "0.4.0");
+
+    const auto download = parse_call(R"({"command":"save_download","args":{"name":"a.png","data":"TWFu"}})");
+    ASSERT_TRUE(download.ok());
+    EXPECT_EQ(download->args, (Json{{"name", "a.png"}, {"data", "TWFu"}}));
+}
+
+TEST(Bridge, MessagesOverTheLimitAreRefusedUnread) {
+    // At the limit the text is read (and found malformed at its first byte); one byte more and
+    // it is refused before the parser sees it.
+    std::string text(max_message_bytes, '?');
+    EXPECT_TRUE(parse_call(text).error().starts_with("malformed call: ")) << parse_call(text).error();
+    text.push_back('?');
+    EXPECT_EQ(parse_call(text).error(), "پیام بزرگ‌تر از ۶۴ مگابایت است و پذیرفته نشد");
 }
 
 TEST(Keys, SetRefusesBadKeysAndKeepsTheStoredOne) {

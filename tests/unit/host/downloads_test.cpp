@@ -10,9 +10,11 @@
 namespace tarvin {
 namespace {
 
+using test::repeat;
+
 namespace fs = std::filesystem;
 
-TEST(DownloadNames, CleaningDropsForbiddenCharactersAndKeeps120) {
+TEST(DownloadNames, CleaningDropsForbiddenCharactersAndKeeps120WithinTheByteLimit) {
     struct Case {
         std::string wished;
         std::string cleaned;
@@ -25,15 +27,26 @@ TEST(DownloadNames, CleaningDropsForbiddenCharactersAndKeeps120) {
         {" spaced .png", " spaced .png"},
         {std::string(200, 'x') + ".png", std::string(120, 'x')},
         {std::string(119, 'x') + "تصویر", std::string(119, 'x') + "ت"},
+        {std::string("a\0b.png", 7), "ab.png"},                            // NUL
+        {"x\ty\n\x1b\x1f\x01.png", "xy.png"},                               // other C0 controls
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},                          // right-to-left override
+        {"\u202Aa\u202Bb\u202Cc\u202Dd\u2066e\u2067f\u2068\u2069.png", "abcdef.png"},  // every bidi control
+        {"\x02\u2069", "tarvin"},
+        {"نامه\u200Cها.png", "نامه\u200Cها.png"},                            // the joiners Persian needs stay
+        {repeat("😀", 120), repeat("😀", 63)},                              // 480 bytes: cut to 252, not mid-character
+        {repeat("字", 120), repeat("字", 85)},                              // exactly 255 bytes
+        {"a\xFF\xC3" "b.png", "a\uFFFD\uFFFDb.png"},                        // bytes that are not UTF-8
     };
     for (const auto& c : cases) EXPECT_EQ(clean_download_name(c.wished), c.cleaned) << c.wished;
 }
 
 TEST(DownloadNames, FreePathNumbersTheStemBeforeTheLastDot) {
+    const std::string long_name = std::string(251, 'x') + ".png";
     struct Case {
         std::string name;
         std::set<std::string> taken;
-        std::string expected;
+        std::string expected;        // the file name found, or the failure
+        std::set<std::string> unreadable{};  // names whose check fails
     } cases[] = {
         {"photo.png", {}, "photo.png"},
         {"photo.png", {"photo.png"}, "photo (2).png"},
@@ -41,13 +54,24 @@ TEST(DownloadNames, FreePathNumbersTheStemBeforeTheLastDot) {
         {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar (2).gz"},
         {".bashrc", {".bashrc"}, ".bashrc (2)"},
         {"README", {"README"}, "README (2)"},
+        {long_name, {long_name}, std::string(247, 'x') + " (2).png"},  // the number fits in 255 bytes
+        {"a." + std::string(253, 'e'), {"a." + std::string(253, 'e')}, " (2)." + std::string(250, 'e')},
+        {"photo.png", {"photo.png"}, "نمی‌توان دید که این نام در پوشهٔ دانلودها آزاد است یا نه: Permission denied",
+         {"photo (2).png"}},
     };
     for (const auto& c : cases) {
-        const auto path = free_path("/d", c.name, [&](const fs::path& p) { return c.taken.contains(p.filename()); });
-        ASSERT_TRUE(path) << c.name;
-        EXPECT_EQ(path->filename(), c.expected);
+        const auto path = free_path("/d", c.name, [&](const fs::path& p) -> Result<bool> {
+            if (c.unreadable.contains(p.filename())) return fail("Permission denied");
+            return c.taken.contains(p.filename());
+        });
+        EXPECT_EQ(path ? path->filename().string() : path.error(), c.expected) << c.name;
+        if (path) {
+            EXPECT_LE(path->filename().string().size(), 255u);
+        }
     }
-    EXPECT_FALSE(free_path("/d", "x.png", [](const fs::path&) { return true; }));
+    const auto full = free_path("/d", "x.png", [](const fs::path&) { return true; });
+    ASSERT_FALSE(full);
+    EXPECT_EQ(full.error(), "در پوشهٔ دانلودها نام آزادی برای این فایل نماند");
 }
 
 class SaveDownload : public ::testing::Test {
@@ -99,6 +123,26 @@ TEST_F(SaveDownload, FailsInPersianWhenEveryVariantIsTaken) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error(), "در پوشهٔ دانلودها نام آزادی برای این فایل نماند");
     EXPECT_EQ(read(folder / "full.txt"), "x");
+}
+
+TEST_F(SaveDownload, AMissingFolderIsCreated) {
+    h.desktop.downloads = folder / "new" / "Downloads";
+    const auto r = save("x.png", "TWFu");
+    ASSERT_TRUE(r.ok()) << r.error();
+    EXPECT_EQ(read(folder / "new" / "Downloads" / "x.png"), "Man");
+}
+
+// A path over the system's 4096-byte limit cannot be looked at: the failure is the file
+// system's own, in a Persian sentence, and nothing is written.
+TEST_F(SaveDownload, ANameThatCannotBeCheckedFailsWithTheFileSystemsError) {
+    fs::path deep = folder;
+    while (deep.string().size() < 3700) deep /= std::string(200, 'd');
+    deep /= std::string(4000 - deep.string().size() - 1, 'd');  // 4000 bytes: the folder itself can be made
+    h.desktop.downloads = deep;
+    const auto r = save(std::string(120, 'n'), "TWFu");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error(), "نمی‌توان دید که این نام در پوشهٔ دانلودها آزاد است یا نه: File name too long");
+    EXPECT_TRUE(fs::is_empty(deep));
 }
 
 TEST_F(SaveDownload, DanglingLinkCountsAsTaken) {

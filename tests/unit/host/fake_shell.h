@@ -11,6 +11,13 @@
 
 namespace tarvin::test {
 
+// A piece of text written n times.
+inline std::string repeat(std::string_view piece, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += piece;
+    return out;
+}
+
 // Records every window operation, in order, as "op label args".
 class FakeShell final : public Shell {
 public:
@@ -105,7 +112,7 @@ struct HostDoubles {
     AppState state;
     Services services{config, shell, keys, desktop, state};
 
-    Result<Json> call(std::string_view window, std::string_view name, Json args) {
+    Result<Json> call(std::string_view window, std::string_view name, Json args = Json::object()) {
         const Command* command = find_command(name);
         if (auto refusal = check_call(command, name, window, args)) return *refusal;
         return command->body(services, Call{window, args});
