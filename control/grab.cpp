@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 #include "control/shot_encoder.h"
 #include "base/base64.h"
@@ -37,6 +38,12 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
 
     // One scale for both axes, taken from the width.
     const double s = static_cast<double>(b.frame.width) / (bounds.w == 0 ? 1.0 : static_cast<double>(bounds.w));
+    std::vector<Rect> scaled;
+    if (screen.window_rects_in_points()) {
+        for (const Rect& r : windows)
+            scaled.push_back({to_i32(r.x * s), to_i32(r.y * s), to_i32(r.w * s), to_i32(r.h * s)});
+        windows = scaled;
+    }
     auto jpeg = b.encoder.encode(b.frame, to_i32(bounds.x * s), to_i32(bounds.y * s), windows);
     if (!jpeg) return Error{jpeg.error()};
 

@@ -10,6 +10,15 @@
 
 namespace tarvin::control {
 
+// What computer control cannot do on the current desktop, for the runner to tell the person.
+struct Limits {
+    bool esc_twice = true;      // Esc pressed twice is seen and stops a task
+    bool front_window = true;   // the front window can be read and brought back
+    bool pointer_moves = true;  // the person's own pointer movement is seen and pauses a task
+    bool keyboard_typing = true;     // every character is typed with keys (else some go by the clipboard)
+    bool permission_dialog = false;  // request_perm opens the desktop's own dialog, which grants both
+};
+
 // Everything computer control needs from the system, held by the host as one object.
 // Every member is set; each is safe to use from any thread (the input synthesizers that
 // `input` makes are used by one thread at a time).
@@ -20,6 +29,7 @@ struct Platform {
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<ActivityProbe> probe;
     std::unique_ptr<Clock> clock;  // normally the system clock (control/system_clock.h)
+    Limits limits;
 };
 
 }  // namespace tarvin::control

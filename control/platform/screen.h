@@ -26,6 +26,11 @@ public:
     // Captures the whole display as RGBA at its native pixel resolution into `into`,
     // reshaping it (which reuses its storage when the size is unchanged).
     virtual Result<void> capture(const Display& display, Image& into) = 0;
+
+    // Whether the app's own window rectangles come in global screen points rather than in
+    // physical pixels: true where the app's windows live in a compositor's logical space
+    // (XWayland), so that masking scales them by the display's pixel scale.
+    virtual bool window_rects_in_points() const { return false; }
 };
 
 }  // namespace tarvin::control
