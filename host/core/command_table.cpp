@@ -29,6 +29,7 @@ const std::vector<Command>& command_table() {
         {"restore_front", to_agent, Runs::worker, {}, restore_front},
         {"perms", to_both, Runs::ui, {}, perms},
         {"request_perm", to_both, Runs::worker, {{"kind", text}}, request_perm},
+        {"control_limits", to_agent, Runs::ui, {}, control_limits},
         {"key_get", to_main, Runs::ui, {}, key_get},
         {"key_set", to_main, Runs::ui, {{"key", text}}, key_set},
         {"key_clear", to_main, Runs::ui, {}, key_clear},

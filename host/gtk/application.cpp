@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <iostream>
 
-#include "control/platform/x11/x11_platform.h"
 #include "control/watcher.h"
+#include "host/gtk/platform_choice.h"
 #include "host/gtk/ui_thread.h"
 
 namespace tarvin::gtk {
@@ -92,7 +92,7 @@ void Application::start() {
 // Computer control is optional: without it the app still chats and makes pictures, and the
 // control commands answer that it is unavailable.
 void Application::start_control() {
-    auto platform = control::make_x11_platform();
+    auto platform = choose_platform();
     if (!platform) {
         std::cerr << "Tarvin: computer control is unavailable: " << platform.error() << "\n";
         return;

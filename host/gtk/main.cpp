@@ -11,6 +11,7 @@
 
 #include "host/core/config.h"
 #include "host/gtk/application.h"
+#include "host/gtk/platform_choice.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> original(argv, argv + argc);
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(args.size());
     args.push_back(nullptr);
     char** list = args.data();
+    tarvin::gtk::prefer_xwayland_windows();
     if (!gtk_init_check(&count, &list)) {
         std::cerr << "Tarvin could not start: cannot open the display\n";
         return 1;

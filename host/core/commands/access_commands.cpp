@@ -17,7 +17,13 @@ Result<Json> inspect(Services& s, const Call& call) {
     });
 }
 
+namespace {
+// The answer of remember_front and restore_front where the desktop hides its windows.
+constexpr const char* no_front_window = "the front window cannot be read or raised on this desktop";
+}  // namespace
+
 Result<Json> remember_front(Services& s, const Call&) {
+    if (s.control && !s.control->limits.front_window) return Json(no_front_window);
     return guarded([&]() -> Result<Json> {
         // A call that finds no focused application forgets the one remembered before.
         s.state.front_pid.set(s.control ? s.control->access->front() : std::nullopt);
@@ -26,6 +32,7 @@ Result<Json> remember_front(Services& s, const Call&) {
 }
 
 Result<Json> restore_front(Services& s, const Call&) {
+    if (s.control && !s.control->limits.front_window) return Json(no_front_window);
     const auto pid = s.state.front_pid.get();  // kept: the same application may be restored again
     if (!pid || !s.control) return Json(nullptr);
     return guarded([&]() -> Result<Json> {
@@ -37,6 +44,15 @@ Result<Json> restore_front(Services& s, const Call&) {
 Result<Json> perms(Services& s, const Call&) {
     const control::Perms p = s.control ? s.control->permissions->perms() : control::Perms{};
     return Json{{"screen", p.screen}, {"accessibility", p.accessibility}};
+}
+
+Result<Json> control_limits(Services& s, const Call&) {
+    const control::Limits l = s.control ? s.control->limits : control::Limits{};
+    return Json{{"esc_twice", l.esc_twice},
+                {"front_window", l.front_window},
+                {"pointer_moves", l.pointer_moves},
+                {"keyboard_typing", l.keyboard_typing},
+                {"permission_dialog", l.permission_dialog}};
 }
 
 Result<Json> request_perm(Services& s, const Call& call) {

@@ -7,7 +7,7 @@ export const JPEG = (n) => `/9j/${Buffer.from(`capture-${n}`.padEnd(12, '.')).to
 // A host that answers the runner's commands from a script and records every call; `on` holds
 // hooks run when a command is called, before it answers.
 // captures: Shot fields laid over a plain desktop shot, by capture number (1-based), or a function.
-export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, on = {} } = {}) {
+export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, limits, requestPerm, on = {} } = {}) {
   const handlers = new Map();
   const calls = [];
   let shots = 0;
@@ -23,6 +23,8 @@ export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, 
     perform: ({ action }) => (perform ? perform(action) : `did ${action.type}`),
     inspect: ({ x, y }) => (inspect ? inspect(x, y) : { name: '', role: '', password: false }),
     perms: () => (perms ? perms() : { screen: true, accessibility: true }),
+    control_limits: () => limits ?? null,
+    request_perm: (args) => (requestPerm ? requestPerm(args) : false),
   };
   const host = {
     calls,

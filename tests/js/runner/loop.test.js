@@ -15,6 +15,8 @@ const GRACE = '… دستت را از موس و کیبورد بردار';
 const STEP = '/api/v1/agent/tasks/101/step'; // the first task after a reset
 const TASKS = '/api/v1/agent/tasks';
 const silent = { error() {}, log() {} };
+// What the host answers to control_limits on a Wayland desktop through the desktop portal.
+const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, keyboard_typing: false, permission_dialog: true };
 
 let svc;
 let control;
@@ -463,6 +465,41 @@ const SCENARIOS = [
     plan: { steps: [done()] },
     check(r) {
       assert.equal(r.created[0].client.os, 'macos');
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'a desktop whose own dialog grants access: the dialog refused stops with the desktop\'s words',
+    host: { limits: PORTAL, perms: () => ({ screen: false, accessibility: false }), requestPerm: () => false },
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), [{ kind: 'screen' }]);
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped',
+        summary: 'بدون اجازه‌ی میزکار نمی‌توانم روی کامپیوترت کار کنم. دوباره بفرست و در پنجره‌ای که میزکار باز می‌کند، «اجازه‌ی کنترل از راه دور» (Allow remote interaction) را روشن کن و صفحه را به اشتراک بگذار.' }]);
+      assert.deepEqual(r.log, []);
+      assert.deepEqual(r.view.dialogs, []);
+    },
+  },
+  {
+    name: 'a desktop whose own dialog grants access: once allowed, the consent names the clipboard and the missing Esc',
+    consent: false,
+    host: { limits: PORTAL, perms: () => ({ screen: false, accessibility: false }), requestPerm: () => true },
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), [{ kind: 'screen' }]);
+      const { list } = r.view.dialogs[0];
+      assert.equal(list.length, 5);
+      assert.match(list[3], /دو بار Esc در دسترس نیست/);
+      assert.match(list[4], /کلیپ‌بورد/);
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'a desktop whose session already runs asks nothing again',
+    host: { limits: PORTAL, requestPerm: () => assert.fail('asked again') },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), []);
       assert.equal(r.last.status, 'done');
     },
   },

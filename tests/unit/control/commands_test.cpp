@@ -77,6 +77,7 @@ TEST(ControlCommands, GrantsAndPlaceOfWork) {
         {"watch", to_agent, Runs::ui},              {"inspect", to_agent, Runs::worker},
         {"remember_front", to_agent, Runs::worker}, {"restore_front", to_agent, Runs::worker},
         {"perms", to_both, Runs::ui},               {"request_perm", to_both, Runs::worker},
+        {"control_limits", to_agent, Runs::ui},
     };
     for (const auto& c : cases) {
         const Command* command = find_command(c.name);
@@ -154,6 +155,23 @@ TEST(ControlCommands, FrontApplicationIsRememberedUntilReplaced) {
     (void)h.call("agent", "remember_front");  // no focused application: forgets 4242
     (void)h.call("agent", "restore_front");
     EXPECT_THAT(h.access->restored, ElementsAre(4242, 4242));
+}
+
+TEST(ControlCommands, WithoutTheFrontWindowRememberAndRestoreDoNothingAndSaySo) {
+    Harness h;
+    h.platform.limits = {.esc_twice = false, .front_window = false, .pointer_moves = true};
+    h.access->front_pid = 4242;
+    const Json said("the front window cannot be read or raised on this desktop");
+    EXPECT_EQ(*h.call("agent", "remember_front"), said);
+    EXPECT_EQ(*h.call("agent", "restore_front"), said);
+    EXPECT_THAT(h.access->restored, IsEmpty());
+    EXPECT_FALSE(h.state.front_pid.get().has_value());
+    EXPECT_EQ(*h.call("agent", "control_limits"),
+              (Json{{"esc_twice", false},
+                    {"front_window", false},
+                    {"pointer_moves", true},
+                    {"keyboard_typing", true},
+                    {"permission_dialog", false}}));
 }
 
 TEST(ControlCommands, PermissionsPassThrough) {

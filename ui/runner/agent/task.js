@@ -3,7 +3,7 @@ import { confirmStep } from './confirm.js';
 import { errorText } from './face.js';
 import { blockedReason, clip, describe, text } from './safety.js';
 import {
-  APP_ERROR, ASKING, BAR_THINKING, BUSY, DLG, NOT_STARTED, NO_PERMS, NO_TASK, RESULT,
+  APP_ERROR, ASKING, BAR_THINKING, BUSY, DLG, NOT_STARTED, NO_TASK, RESULT,
   SUMMARY_DONE, SUMMARY_STOPPED, WHY,
 } from './texts.js';
 
@@ -29,7 +29,7 @@ export function taskOps(ctx) {
     S.task = null;
     try {
       if (!(await ctx.ensurePerms())) {
-        ctx.report({ type: 'done', status: 'stopped', summary: NO_PERMS });
+        ctx.report({ type: 'done', status: 'stopped', summary: ctx.noPermsText() });
         return;
       }
       if (!(await ctx.ensureConsent())) {
