@@ -12,6 +12,9 @@ DEB_PACKAGES=(
   # running and testing on a real X server
   xvfb xauth x11-utils x11-xserver-utils x11-xkb-utils xdotool openbox dbus dbus-x11 at-spi2-core
   gnome-keyring libsecret-tools webkit2gtk-driver
+  # computer control on Wayland through the desktop portal, and a headless GNOME desktop to test it
+  libpipewire-0.3-dev libspa-0.2-dev pipewire pipewire-bin wireplumber mutter xwayland
+  xdg-desktop-portal xdg-desktop-portal-gnome python3-gi gir1.2-atspi-2.0
   chromium python3-pil imagemagick fonts-dejavu-core
   nodejs
 )

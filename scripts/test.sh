@@ -47,6 +47,9 @@ layer unit-sanitized gtest build-asan/tests/unit/unit_tests
 if [ -x build-local/tests/x11/x11_tests ]; then
   layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
 fi
+if [ -x build-local/tests/wayland/portal_tests ]; then
+  layer wayland-portal gtest scripts/with-wayland-gnome.sh -- build-local/tests/wayland/portal_tests
+fi
 layer js node node --test tests/js/
 if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
   layer pages node node --test --test-concurrency=1 tests/pages/
