@@ -56,6 +56,7 @@ if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
 fi
 layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
+layer e2e-wayland node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 tests/e2e-wayland/
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "$passed passed, $failed failed"

@@ -45,6 +45,9 @@ session)
   trap cleanup_session EXIT
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
   pids+=($!)
+  eval "$(printf 'tarvin-test' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)" || true
+  [ -n "${GNOME_KEYRING_PID:-}" ] && pids+=("$GNOME_KEYRING_PID")
+  export GNOME_KEYRING_CONTROL
   pipewire >"$XDG_RUNTIME_DIR/pipewire.log" 2>&1 &
   pids+=($!)
   wait_for 10 test -S "$XDG_RUNTIME_DIR/pipewire-0" || { echo "with-wayland-gnome: pipewire did not start" >&2; exit 1; }
