@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "control/grab.h"
+#include "bench/capture_runs.h"
 #include "control/platform/wayland/portal/portal_platform.h"
 
 int main(int argc, char** argv) {
@@ -25,22 +25,5 @@ int main(int argc, char** argv) {
     }
     // The same two windows as the X11 benchmark paints over, in logical points.
     const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
-    for (int i = -2; i < runs; ++i) {  // two warm-up runs, not printed
-        const auto t0 = std::chrono::steady_clock::now();
-        auto g = grab(*(*platform)->screen, *(*platform)->access, windows);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!g) {
-            std::fprintf(stderr, "%s\n", g.error().c_str());
-            return 1;
-        }
-        Image frame;
-        const auto displays = (*platform)->screen->displays();
-        if (!displays || !(*platform)->screen->capture(displays->front(), frame)) return 1;
-        const auto t2 = std::chrono::steady_clock::now();
-        (void)(*platform)->access->focus();
-        const auto t3 = std::chrono::steady_clock::now();
-        using ms = std::chrono::duration<double, std::milli>;
-        if (i >= 0) std::printf("%.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count());
-    }
-    return 0;
+    return tarvin::bench::print_capture_runs(**platform, windows, runs);
 }

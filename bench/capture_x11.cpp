@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "control/grab.h"
+#include "bench/capture_runs.h"
 #include "control/platform/x11/x11_platform.h"
 
 namespace {
@@ -69,22 +69,5 @@ int main(int argc, char** argv) {
     }
     // Two of the app's windows to paint over: the runner's bar and one frame edge.
     const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
-    for (int i = -2; i < runs; ++i) {  // two warm-up runs, not printed
-        const auto t0 = std::chrono::steady_clock::now();
-        auto g = grab(*(*platform)->screen, *(*platform)->access, windows);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!g) {
-            std::fprintf(stderr, "%s\n", g.error().c_str());
-            return 1;
-        }
-        Image frame;
-        const auto displays = (*platform)->screen->displays();
-        if (!displays || !(*platform)->screen->capture(displays->front(), frame)) return 1;
-        const auto t2 = std::chrono::steady_clock::now();
-        (void)(*platform)->access->focus();
-        const auto t3 = std::chrono::steady_clock::now();
-        using ms = std::chrono::duration<double, std::milli>;
-        if (i >= 0) std::printf("%.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count());
-    }
-    return 0;
+    return tarvin::bench::print_capture_runs(**platform, windows, runs);
 }

@@ -89,9 +89,16 @@ TEST_F(PortalTest, TheDisplayIsTheSharedMonitorInLogicalPoints) {
 TEST_F(PortalTest, CaptureShowsAWindowWhereItIsAndMasksTheAppsOwnWindows) {
     auto xwindow = start_fixture(false);
     ASSERT_NE(xwindow, nullptr);
-    const Rect swatch = widget(xwindow->state(), "swatch");
-    const Image img = capture_until([&](const Image& i) { return find_colour(i, swatch_rgb) == swatch; });
-    EXPECT_EQ(find_colour(img, swatch_rgb), swatch);
+    // The window manager may still move the window after it is shown: its latest word counts.
+    Rect swatch;
+    const Image img = capture_until([&](const Image& i) {
+        swatch = widget(xwindow->state(), "swatch");
+        return find_colour(i, swatch_rgb) == swatch;
+    });
+    const auto found = find_colour(img, swatch_rgb);
+    EXPECT_EQ(found, swatch) << "found " << (found ? found->x : -1) << "," << (found ? found->y : -1) << " "
+                             << (found ? found->w : -1) << "x" << (found ? found->h : -1) << "; the window says "
+                             << swatch.x << "," << swatch.y << " " << swatch.w << "x" << swatch.h;
 
     const Rect own[] = {swatch};
     auto g = grab(*platform->screen, *platform->access, own);
