@@ -84,45 +84,6 @@ TEST_F(PortalTest, TheDisplayIsTheSharedMonitorInLogicalPoints) {
     EXPECT_EQ(img.height, 900u);
 }
 
-// An XWayland window's position is known independently (X tells it), so the picture must show
-// its colours exactly there, and grab() must paint the app's windows over exactly that place.
-TEST_F(PortalTest, CaptureShowsAWindowWhereItIsAndMasksTheAppsOwnWindows) {
-    auto xwindow = start_fixture(false);
-    ASSERT_NE(xwindow, nullptr);
-    // The window manager may still move the window after it is shown: its latest word counts.
-    Rect swatch;
-    const Image img = capture_until([&](const Image& i) {
-        swatch = widget(xwindow->state(), "swatch");
-        return find_colour(i, swatch_rgb) == swatch;
-    });
-    const auto found = find_colour(img, swatch_rgb);
-    EXPECT_EQ(found, swatch) << "found " << (found ? found->x : -1) << "," << (found ? found->y : -1) << " "
-                             << (found ? found->w : -1) << "x" << (found ? found->h : -1) << "; the window says "
-                             << swatch.x << "," << swatch.y << " " << swatch.w << "x" << swatch.h;
-
-    const Rect own[] = {swatch};
-    auto g = grab(*platform->screen, *platform->access, own);
-    ASSERT_TRUE(g) << g.error();
-    EXPECT_EQ(g->geo, (Geo{1280, 800, 0, 0, 1440, 900}));
-    const Image shot = decode_shot(g->shot.jpeg);
-    ASSERT_EQ(shot.width, 1280u);
-    const double s = 1280.0 / 1440.0;
-    auto near = [](std::array<std::uint8_t, 3> p, const std::uint8_t* want) {
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(p[c] - want[c]) > 12) return false;
-        return true;
-    };
-    const auto inside = pixel(shot, static_cast<int>((swatch.x + swatch.w / 2) * s), static_cast<int>((swatch.y + swatch.h / 2) * s));
-    EXPECT_TRUE(near(inside, mask_rgba)) << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
-    const Rect text = widget(xwindow->state(), "text");
-    const auto outside = pixel(shot, static_cast<int>((text.x + text.w / 2) * s), static_cast<int>((text.y + text.h / 2) * s));
-    EXPECT_FALSE(near(outside, mask_rgba));
-
-    // The next tests look for the same colour in another window.
-    xwindow.reset();
-    capture_until([](const Image& i) { return !find_colour(i, swatch_rgb); });
-}
-
 // Input into a native Wayland window, found on the screen by its swatch's colour.
 class PortalInputTest : public PortalTest {
 protected:
@@ -247,6 +208,45 @@ TEST_F(PortalInputTest, LatinTextGoesByKeysAndAKeyCombinationSelectsIt) {
     window->wait_for([](const json& st) { return st["sel"] == json::array({0, 13}); });
     ASSERT_TRUE(s->key_click(*key_of("backspace")));
     window->wait_for([](const json& st) { return st["entry"] == ""; });
+}
+
+// Runs after the input tests, whose window shows the same colour: a picture counts only once
+// it shows the colour exactly where this window is.
+class PortalCaptureTest : public PortalTest {};
+
+// An XWayland window's position is known independently (X tells it), so the picture must show
+// its colours exactly there, and grab() must paint the app's windows over exactly that place.
+TEST_F(PortalCaptureTest, CaptureShowsAWindowWhereItIsAndMasksTheAppsOwnWindows) {
+    auto xwindow = start_fixture(false);
+    ASSERT_NE(xwindow, nullptr);
+    // The window manager may still move the window after it is shown: its latest word counts.
+    Rect swatch;
+    const Image img = capture_until([&](const Image& i) {
+        swatch = widget(xwindow->state(), "swatch");
+        return find_colour(i, swatch_rgb) == swatch;
+    });
+    const auto found = find_colour(img, swatch_rgb);
+    EXPECT_EQ(found, swatch) << "found " << (found ? found->x : -1) << "," << (found ? found->y : -1) << " "
+                             << (found ? found->w : -1) << "x" << (found ? found->h : -1) << "; the window says "
+                             << swatch.x << "," << swatch.y << " " << swatch.w << "x" << swatch.h;
+
+    const Rect own[] = {swatch};
+    auto g = grab(*platform->screen, *platform->access, own);
+    ASSERT_TRUE(g) << g.error();
+    EXPECT_EQ(g->geo, (Geo{1280, 800, 0, 0, 1440, 900}));
+    const Image shot = decode_shot(g->shot.jpeg);
+    ASSERT_EQ(shot.width, 1280u);
+    const double s = 1280.0 / 1440.0;
+    auto near = [](std::array<std::uint8_t, 3> p, const std::uint8_t* want) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(p[c] - want[c]) > 12) return false;
+        return true;
+    };
+    const auto inside = pixel(shot, static_cast<int>((swatch.x + swatch.w / 2) * s), static_cast<int>((swatch.y + swatch.h / 2) * s));
+    EXPECT_TRUE(near(inside, mask_rgba)) << int(inside[0]) << "," << int(inside[1]) << "," << int(inside[2]);
+    const Rect text = widget(xwindow->state(), "text");
+    const auto outside = pixel(shot, static_cast<int>((text.x + text.w / 2) * s), static_cast<int>((text.y + text.h / 2) * s));
+    EXPECT_FALSE(near(outside, mask_rgba));
 }
 
 }  // namespace
