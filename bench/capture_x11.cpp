@@ -7,6 +7,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,5 +67,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", platform.error().c_str());
         return 1;
     }
-    return tarvin::bench::print_capture_runs(**platform, runs);
+    // Two of the app's windows to paint over: the runner's bar and one frame edge.
+    const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
+    return tarvin::bench::print_capture_runs(**platform, windows, runs);
 }

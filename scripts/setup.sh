@@ -17,6 +17,9 @@ DEB_PACKAGES=(
   gnome-keyring libsecret-tools webkit2gtk-driver
   # running and testing on a headless wlroots compositor
   sway xwayland
+  # computer control on Wayland through the desktop portal, and a headless GNOME desktop to test it
+  libpipewire-0.3-dev libspa-0.2-dev pipewire pipewire-bin wireplumber mutter
+  xdg-desktop-portal xdg-desktop-portal-gnome python3-gi gir1.2-atspi-2.0
   chromium python3-pil imagemagick fonts-dejavu-core
   nodejs
 )

@@ -57,6 +57,9 @@ if [ -x build-local/tests/wayland/wayland_tests ]; then
   layer wayland-sway gtest env TARVIN_EXPECT_SCALE=2 scripts/with-wayland-sway.sh --screen 2560x1600 --scale 2 -- \
     build-local/tests/wayland/wayland_tests
 fi
+if [ -x build-local/tests/wayland/portal_tests ]; then
+  layer wayland-portal gtest scripts/with-wayland-gnome.sh -- build-local/tests/wayland/portal_tests
+fi
 layer js node node --test tests/js/
 if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
   layer pages node node --test --test-concurrency=1 tests/pages/
@@ -64,7 +67,8 @@ fi
 layer package node node --test tests/package/
 layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 tests/e2e/
 layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 tests/e2e/scaled/
-layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 tests/e2e-wayland/
+layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 tests/e2e-wayland/sway-task.test.js
+layer e2e-wayland-gnome node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 tests/e2e-wayland/portal-task.test.js
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "$passed passed, $failed failed"

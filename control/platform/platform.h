@@ -15,6 +15,8 @@ struct Limits {
     bool esc_twice = true;      // Esc pressed twice is seen and stops a task
     bool front_window = true;   // the front window can be read and brought back
     bool pointer_moves = true;  // the person's own pointer movement is seen and pauses a task
+    bool keyboard_typing = true;     // every character is typed with keys (else some go by the clipboard)
+    bool permission_dialog = false;  // request_perm opens the desktop's own dialog, which grants both
 };
 
 // Everything computer control needs from the system, held by the host as one object.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control/platform/wayland/wlr/wlr_platform.h"
+#include "control/platform/wayland/portal/portal_platform.h"
 #include "control/platform/x11/x11_platform.h"
 #include "host/core/session_kind.h"
 
@@ -35,7 +36,10 @@ Result<std::unique_ptr<control::Platform>> choose_platform() {
     if (wlr) return wlr;
     reasons += "wlroots: " + wlr.error();
 
-    // The desktop portal's back-end (GNOME, KDE) is tried here, after the wlroots one.
+    // The desktop portal (GNOME, KDE), where the compositor offers no protocols of its own.
+    auto portal = control::make_portal_platform();
+    if (portal) return portal;
+    reasons += "; portal: " + portal.error();
 
     return fail("no computer control for this Wayland desktop (" + reasons + ")");
 }

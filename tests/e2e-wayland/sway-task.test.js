@@ -67,7 +67,7 @@ test('a task types Persian text into a native Wayland window and clicks Send aft
   await startFromChat(app, GOAL);
   await untilRunner(app, (v) => dialogShown(v) && v.title === 'پیش از اولین کار با کامپیوتر', 'the consent');
   const lastRule = await app.inRunner("return [...document.querySelectorAll('#dlg-list li')].at(-1).textContent");
-  assert.match(lastRule, /روی این دسکتاپ دو بار Esc کار را متوقف نمی‌کند/, 'the consent says Esc twice does not stop here');
+  assert.match(lastRule, /روی این میزکار توقف با دو بار Esc در دسترس نیست/, 'the consent says Esc twice does not stop here');
   await agreeToConsent(app);
 
   const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the confirmation');

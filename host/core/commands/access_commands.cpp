@@ -48,7 +48,11 @@ Result<Json> perms(Services& s, const Call&) {
 
 Result<Json> control_limits(Services& s, const Call&) {
     const control::Limits l = s.control ? s.control->limits : control::Limits{};
-    return Json{{"esc_twice", l.esc_twice}, {"front_window", l.front_window}, {"pointer_moves", l.pointer_moves}};
+    return Json{{"esc_twice", l.esc_twice},
+                {"front_window", l.front_window},
+                {"pointer_moves", l.pointer_moves},
+                {"keyboard_typing", l.keyboard_typing},
+                {"permission_dialog", l.permission_dialog}};
 }
 
 Result<Json> request_perm(Services& s, const Call& call) {

@@ -10,8 +10,9 @@ import { run } from './x11.js';
 // Built beside the app.
 export const FIXTURE = join(dirname(APP), 'tests/x11/x11_fixture');
 
-// args go to GTK first (e.g. --class=NAME), then the window title.
-export async function startFixture({ args = [], env = {} } = {}) {
+// args go to GTK first (e.g. --class=NAME), then the window title. A native Wayland window
+// (env GDK_BACKEND=wayland) gets the keyboard only on a click, so it is not waited for there.
+export async function startFixture({ args = [], env = {}, active = true } = {}) {
   const child = spawn(FIXTURE, args, { stdio: ['pipe', 'pipe', 'ignore'], env: { ...process.env, ...env } });
   const fx = {
     pid: child.pid,
@@ -54,6 +55,6 @@ export async function startFixture({ args = [], env = {} } = {}) {
       try { fx.state = JSON.parse(line); } catch { /* not a state line */ }
     }
   });
-  await fx.until((s) => s.geom.text[2] > 0 && s.active, 'the fixture to be shown and active');
+  await fx.until((s) => s.geom.text[2] > 0 && (s.active || !active), 'the fixture to be shown');
   return fx;
 }

@@ -8,7 +8,7 @@ export const JPEG = (n) => `/9j/${Buffer.from(`capture-${n}`.padEnd(12, '.')).to
 // hooks run when a command is called, before it answers.
 // captures: Shot fields laid over a plain desktop shot, by capture number (1-based), or a function.
 // limits: what the desktop hides from computer control (control_limits).
-export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, limits, on = {} } = {}) {
+export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, limits, requestPerm, on = {} } = {}) {
   const handlers = new Map();
   const calls = [];
   let shots = 0;
@@ -25,6 +25,7 @@ export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, 
     inspect: ({ x, y }) => (inspect ? inspect(x, y) : { name: '', role: '', password: false }),
     perms: () => (perms ? perms() : { screen: true, accessibility: true }),
     control_limits: () => limits ?? { esc_twice: true, front_window: true, pointer_moves: true },
+    request_perm: (args) => (requestPerm ? requestPerm(args) : false),
   };
   const host = {
     calls,

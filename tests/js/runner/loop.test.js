@@ -24,6 +24,8 @@ const DECLINED = 'The person declined this action. Do not do it; find another wa
 const CONFIRM = 'تأیید لازم است';
 const YOURS = 'این قسمت با خودت';
 const silent = { error() {}, log() {} };
+// What the host answers to control_limits on a Wayland desktop through the desktop portal.
+const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, keyboard_typing: false, permission_dialog: true };
 
 let svc;
 let control;
@@ -471,7 +473,7 @@ const SCENARIOS = [
     check(r) {
       const { list } = r.view.dialogs[0];
       assert.equal(list.length, 4);
-      assert.equal(list[3], 'تا وقتی کار می‌کند به موس و کیبورد دست نزن. برای توقف «توقف» را بزن؛ روی این دسکتاپ دو بار Esc کار را متوقف نمی‌کند.');
+      assert.equal(list[3], 'تا وقتی کار می‌کند به موس و کیبورد دست نزن. روی این میزکار توقف با دو بار Esc در دسترس نیست؛ برای توقف «توقف» را بزن یا از گفتگو متوقفش کن.');
       assert.doesNotMatch(list.join(' '), /یا دو بار Esc/);
     },
   },
@@ -670,6 +672,41 @@ const SCENARIOS = [
       assert.equal(r.created.length, 1);
       assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'hidden']);
       closedDown(r);
+    },
+  },
+  {
+    name: 'a desktop whose own dialog grants access: the dialog refused stops with the desktop\'s words',
+    host: { limits: PORTAL, perms: () => ({ screen: false, accessibility: false }), requestPerm: () => false },
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), [{ kind: 'screen' }]);
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped',
+        summary: 'بدون اجازه‌ی میزکار نمی‌توانم روی کامپیوترت کار کنم. دوباره بفرست و در پنجره‌ای که میزکار باز می‌کند، «اجازه‌ی کنترل از راه دور» (Allow remote interaction) را روشن کن و صفحه را به اشتراک بگذار.' }]);
+      assert.deepEqual(r.log, []);
+      assert.deepEqual(r.view.dialogs, []);
+    },
+  },
+  {
+    name: 'a desktop whose own dialog grants access: once allowed, the consent names the clipboard and the missing Esc',
+    consent: false,
+    host: { limits: PORTAL, perms: () => ({ screen: false, accessibility: false }), requestPerm: () => true },
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), [{ kind: 'screen' }]);
+      const { list } = r.view.dialogs[0];
+      assert.equal(list.length, 5);
+      assert.match(list[3], /دو بار Esc در دسترس نیست/);
+      assert.match(list[4], /کلیپ‌بورد/);
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
+    name: 'a desktop whose session already runs asks nothing again',
+    host: { limits: PORTAL, requestPerm: () => assert.fail('asked again') },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.host.called('request_perm'), []);
+      assert.equal(r.last.status, 'done');
     },
   },
 ];

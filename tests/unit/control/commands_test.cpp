@@ -128,7 +128,11 @@ TEST(ControlCommands, WithoutTheFrontWindowRememberAndRestoreDoNothingAndSaySo) 
     EXPECT_THAT(h.access->restored, IsEmpty());
     EXPECT_FALSE(h.state.front_pid.get().has_value());
     EXPECT_EQ(*h.call("agent", "control_limits"),
-              (Json{{"esc_twice", false}, {"front_window", false}, {"pointer_moves", true}}));
+              (Json{{"esc_twice", false},
+                    {"front_window", false},
+                    {"pointer_moves", true},
+                    {"keyboard_typing", true},
+                    {"permission_dialog", false}}));
 }
 
 TEST(ControlCommands, PermissionsPassThrough) {

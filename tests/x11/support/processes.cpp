@@ -84,14 +84,14 @@ FixtureWindow::FixtureWindow(std::unique_ptr<Child> child) : child_(std::move(ch
     reader_ = std::jthread([this] { read_lines(); });
 }
 
-std::unique_ptr<FixtureWindow> FixtureWindow::start(const std::string& title) {
+std::unique_ptr<FixtureWindow> FixtureWindow::start(const std::string& title, bool active) {
     auto child = Child::start({X11_FIXTURE_PATH, title}, true);
     if (!child) {
         ADD_FAILURE() << "the fixture window did not start";
         return nullptr;
     }
     auto w = std::unique_ptr<FixtureWindow>(new FixtureWindow(std::move(child)));
-    w->wait_for([](const nlohmann::json& s) { return s.value("active", false) && s["geom"]["send"][2] > 0; }, 10s);
+    w->wait_for([&](const nlohmann::json& s) { return (!active || s.value("active", false)) && s["geom"]["send"][2] > 0; }, 10s);
     return w;
 }
 

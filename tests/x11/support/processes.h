@@ -45,8 +45,8 @@ private:
 // The test fixture window (tests/x11/fixture): its state as the JSON lines it prints.
 class FixtureWindow {
 public:
-    // Starts it and waits until it is mapped, laid out and active.
-    static std::unique_ptr<FixtureWindow> start(const std::string& title = "Tarvin Fixture");
+    // Starts it and waits until it is mapped, laid out and (with `active`) active.
+    static std::unique_ptr<FixtureWindow> start(const std::string& title = "Tarvin Fixture", bool active = true);
     ~FixtureWindow();
 
     pid_t pid() const { return child_->pid(); }

@@ -1,5 +1,5 @@
 // The two macOS permissions and the person's one-time consent, asked before a task is created.
-import { DLG, PERMS } from './texts.js';
+import { CONSENT_DESKTOP, DLG, NO_PERMS, NO_PERMS_DESKTOP, PERMS } from './texts.js';
 
 const BOTH = { screen: true, accessibility: true };
 
@@ -27,7 +27,24 @@ export function permOps(ctx) {
     }
   }
 
+  // A desktop whose own dialog grants access (the host shows it and waits for the answer).
+  async function ensureDesktopPerms() {
+    const perms = await readPerms();
+    if (perms.screen && perms.accessibility) return true;
+    S.dialogOpen = true;
+    await ctx.watch(false);
+    try {
+      return (await host.invoke('request_perm', { kind: 'screen' })) === true;
+    } catch (e) {
+      log.error('request_perm', e);
+      return false;
+    } finally {
+      S.dialogOpen = false;
+    }
+  }
+
   async function ensurePerms() {
+    if (S.limits?.permission_dialog === true) return ensureDesktopPerms();
     if (S.os !== 'macos') return true;
     let perms = await readPerms();
     if (perms.screen && perms.accessibility) return true;
@@ -85,20 +102,19 @@ export function permOps(ctx) {
   const permRestart = () => sheet?.restart();
   const permLater = () => sheet?.later();
 
-  // Where the desktop hides Esc from the app, the last point says how to stop instead.
-  async function consentList() {
-    const limits = await host.invoke('control_limits').catch(() => null);
-    const { list, lastNoEsc } = DLG.consent;
-    return limits?.esc_twice === false ? [...list.slice(0, -1), lastNoEsc] : list;
-  }
+  // The summary when permission was not given.
+  const noPermsText = () => (S.limits?.permission_dialog === true ? NO_PERMS_DESKTOP : NO_PERMS);
 
   async function ensureConsent() {
     if (store.get('consent')) return true;
     const { title, yes, no } = DLG.consent;
-    const answer = await ctx.dialog({ title, yes, no, list: await consentList() });
+    const list = [...DLG.consent.list];
+    if (S.limits?.esc_twice === false) list[list.length - 1] = CONSENT_DESKTOP.noEsc;
+    if (S.limits?.keyboard_typing === false) list.push(CONSENT_DESKTOP.clipboard);
+    const answer = await ctx.dialog({ title, yes, no, list });
     if (answer === true) store.set('consent', '1');
     return answer === true;
   }
 
-  return { ensurePerms, ensureConsent, permAsk, permRestart, permLater };
+  return { ensurePerms, ensureConsent, noPermsText, permAsk, permRestart, permLater };
 }

@@ -28,6 +28,7 @@ function start(ctx) {
     try {
       S.os = String(await host.invoke('platform_name'));
       S.version = String(await host.invoke('app_version'));
+      if (S.os === 'linux') S.limits = (await host.invoke('control_limits').catch(() => null)) ?? null;
     } catch (e) {
       log.error('start-up', errorText(e));
     }

@@ -4,6 +4,7 @@ export function createState() {
     key: null,
     os: 'windows',
     version: '0.3.0',
+    limits: null, // what computer control cannot do on this desktop (host's control_limits)
     busy: false,
     permsDone: null,
     task: null,

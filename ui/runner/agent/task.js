@@ -4,7 +4,7 @@ import { errorText } from './face.js';
 import { putsText } from './patterns.js';
 import { blockedReason, clip, describe, text } from './safety.js';
 import {
-  APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, NOT_STARTED, NO_PERMS, NO_TASK, RESULT,
+  APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, NOT_STARTED, NO_TASK, RESULT,
   SUMMARY_DONE, SUMMARY_STOPPED, WHY,
 } from './texts.js';
 
@@ -38,7 +38,7 @@ export function taskOps(ctx) {
     S.calls = new AbortController();
     try {
       if (!(await ctx.ensurePerms())) {
-        ctx.report({ type: 'done', status: 'stopped', summary: NO_PERMS });
+        ctx.report({ type: 'done', status: 'stopped', summary: ctx.noPermsText() });
         return;
       }
       if (!(await ctx.ensureConsent())) {

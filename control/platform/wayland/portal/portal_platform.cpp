@@ -1,0 +1,48 @@
+#include "control/platform/wayland/portal/portal_platform.h"
+
+#include "control/platform/wayland/portal/portal_accessibility.h"
+#include "control/platform/wayland/portal/portal_input.h"
+#include "control/platform/wayland/portal/portal_permissions.h"
+#include "control/platform/wayland/portal/portal_probe.h"
+#include "control/platform/wayland/portal/portal_screen.h"
+#include "control/platform/x11/x11_probe.h"
+#include "control/sampling_probe.h"
+#include "control/system_clock.h"
+
+namespace tarvin::control {
+
+Result<std::unique_ptr<Platform>> make_portal_platform() {
+    auto connected = portal::PortalSession::connect();
+    if (!connected) return Error{connected.error()};
+    std::shared_ptr<portal::PortalSession> session = std::move(*connected);
+    auto cast = std::make_shared<portal::SharedCast>(session);
+
+    // XWayland, under the display the app's own windows use.
+    auto probe_conn = x11::Connection::open({});
+    if (!probe_conn) return Error{probe_conn.error()};
+    auto access_conn = x11::Connection::open({});
+    if (!access_conn) return Error{access_conn.error()};
+    auto hit_conn = x11::Connection::open({});
+    if (!hit_conn) return Error{hit_conn.error()};
+    auto clipboard = portal::XClipboard::open({});
+    if (!clipboard) return Error{clipboard.error()};
+
+    auto p = std::make_unique<Platform>();
+    p->screen = std::make_unique<portal::PortalScreen>(session, cast);
+    p->input = std::make_unique<portal::PortalInput>(session, std::shared_ptr<portal::XClipboard>(std::move(*clipboard)), "");
+    p->access = std::make_unique<portal::PortalAccessibility>(
+        std::move(*hit_conn), std::make_unique<x11::X11Accessibility>(std::move(*access_conn)));
+    p->permissions = std::make_unique<portal::PortalPermissions>(session);
+    p->clock = std::make_unique<SystemClock>();
+    p->probe = std::make_unique<SamplingProbe>(
+        std::make_unique<portal::PortalInputState>(cast, std::make_unique<x11::X11InputState>(std::move(*probe_conn))),
+        *p->clock);
+    // XWayland sees Esc only while one of its windows has the keyboard; native windows keep
+    // their keys and their place to themselves.
+    p->limits.esc_twice = false;
+    p->limits.keyboard_typing = false;
+    p->limits.permission_dialog = true;
+    return p;
+}
+
+}  // namespace tarvin::control
