@@ -15,6 +15,7 @@ struct Limits {
     bool esc_twice = true;      // Esc pressed twice is seen and stops a task
     bool front_window = true;   // the front window can be read and brought back
     bool pointer_moves = true;  // the person's own pointer movement is seen and pauses a task
+    bool element_names = true;  // the element under any point of the screen can be named
     bool keyboard_typing = true;     // every character is typed with keys (else some go by the clipboard)
     bool permission_dialog = false;  // request_perm opens the desktop's own dialog, which grants both
 };

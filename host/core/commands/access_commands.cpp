@@ -51,6 +51,7 @@ Result<Json> control_limits(Services& s, const Call&) {
     return Json{{"esc_twice", l.esc_twice},
                 {"front_window", l.front_window},
                 {"pointer_moves", l.pointer_moves},
+                {"element_names", l.element_names},
                 {"keyboard_typing", l.keyboard_typing},
                 {"permission_dialog", l.permission_dialog}};
 }

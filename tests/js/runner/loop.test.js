@@ -25,7 +25,7 @@ const CONFIRM = 'تأیید لازم است';
 const YOURS = 'این قسمت با خودت';
 const silent = { error() {}, log() {} };
 // What the host answers to control_limits on a Wayland desktop through the desktop portal.
-const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, keyboard_typing: false, permission_dialog: true };
+const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, element_names: false, keyboard_typing: false, permission_dialog: true };
 
 let svc;
 let control;

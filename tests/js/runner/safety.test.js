@@ -191,9 +191,15 @@ test('the confirmation decision: the service, the name under a click, Enter in a
   for (const brk of ['\n', '\r', '\u2028', '\u2029']) {
     cases.push([`typed ${JSON.stringify(brk)}`, {}, { type: 'type', text: `سلام${brk}` }, cap('Telegram'), null, true]);
   }
-  for (const [name, answer, a, capture, element, want] of cases) {
+  // Where the desktop cannot name what lies under a point, the service's words stand in.
+  const blind = { namesElements: false };
+  cases.push(['blind desktop: an unnamed spot the service calls Send', {}, { ...click, target: 'Send' }, cap('gedit'), { name: '' }, true, blind]);
+  cases.push(['blind desktop: inspect fails, the service says ارسال', {}, { ...click, target: 'دکمه‌ی ارسال' }, cap('gedit'), new Error('no'), true, blind]);
+  cases.push(['blind desktop: a named element still decides', {}, { ...click, target: 'Send' }, cap('gedit'), { name: 'Open' }, false, blind]);
+  cases.push(['blind desktop: a harmless target', {}, { ...click, target: 'Open' }, cap('gedit'), { name: '' }, false, blind]);
+  for (const [name, answer, a, capture, element, want, options] of cases) {
     const host = inspectHost(element);
-    const { need, el, sends } = await needsYes(host, answer, a, capture);
+    const { need, el, sends } = await needsYes(host, answer, a, capture, options);
     assert.equal(need, want, name);
     assert.equal(sends, a.type === 'type' && want, `${name}: sends`);
     const isClick = ['click', 'double_click', 'right_click'].includes(a.type);

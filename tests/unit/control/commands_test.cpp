@@ -131,6 +131,7 @@ TEST(ControlCommands, WithoutTheFrontWindowRememberAndRestoreDoNothingAndSaySo) 
               (Json{{"esc_twice", false},
                     {"front_window", false},
                     {"pointer_moves", true},
+                    {"element_names", true},
                     {"keyboard_typing", true},
                     {"permission_dialog", false}}));
 }

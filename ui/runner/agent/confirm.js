@@ -4,15 +4,19 @@ import { confirmText, text } from './safety.js';
 import { DLG } from './texts.js';
 
 // Only the service's own request, the name on screen under a click and Enter in a messenger
-// (pressed, or typed as a line break) count; the service's words for its aim (`target`) never do.
+// (pressed, or typed as a line break) count; the service's words for its aim (`target`) count
+// only where the desktop cannot name what lies under a point (`namesElements` false: native
+// windows on some Wayland desktops) and nothing was named there.
 // `sends` tells that the yes is asked because typing the text sends it.
-export async function needsYes(host, answer, a, cap) {
+export async function needsYes(host, answer, a, cap, { namesElements = true } = {}) {
   let need = answer?.needs_confirm === true;
   let el = null;
   if (CLICKS.has(a.type)) {
     // Always asked, since the element's name goes into the question.
     el = await host.invoke('inspect', { x: a.x, y: a.y }).catch(() => null);
-    if (hits(SENSITIVE, text(el?.name))) need = true;
+    const name = text(el?.name);
+    if (hits(SENSITIVE, name)) need = true;
+    if (!namesElements && !name && hits(SENSITIVE, text(a.target))) need = true;
   }
   const messenger = hits(MESSENGER, `${text(cap.app)} ${text(cap.title)}`);
   if (a.type === 'key' && pressesEnter(a.keys) && messenger) need = true;
@@ -22,7 +26,8 @@ export async function needsYes(host, answer, a, cap) {
 
 // Answers null when no yes is needed, else the person's answer (false also after a stop).
 export async function confirmStep(ctx, answer, a, cap) {
-  const { need, el, sends } = await needsYes(ctx.host, answer, a, cap);
+  const namesElements = ctx.S.limits?.element_names !== false;
+  const { need, el, sends } = await needsYes(ctx.host, answer, a, cap, { namesElements });
   if (!need) return null;
   await ctx.quiet('remember_front');
   const yes = await ctx.dialog({

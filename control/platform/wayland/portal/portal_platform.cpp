@@ -40,6 +40,7 @@ Result<std::unique_ptr<Platform>> make_portal_platform() {
     // XWayland sees Esc only while one of its windows has the keyboard; native windows keep
     // their keys and their place to themselves.
     p->limits.esc_twice = false;
+    p->limits.element_names = false;  // only XWayland windows show where they are
     p->limits.keyboard_typing = false;
     p->limits.permission_dialog = true;
     return p;

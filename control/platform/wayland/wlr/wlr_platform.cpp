@@ -1,5 +1,7 @@
 #include "control/platform/wayland/wlr/wlr_platform.h"
 
+#include <cstdlib>
+
 #include "control/platform/wayland/wlr/wlr_accessibility.h"
 #include "control/platform/wayland/wlr/wlr_input.h"
 #include "control/platform/wayland/wlr/wlr_permissions.h"
@@ -20,6 +22,8 @@ Result<std::unique_ptr<Platform>> make_wlr_platform() {
     p->limits.esc_twice = false;
     p->limits.front_window = (*session)->has_toplevels();
     p->limits.pointer_moves = probe->sees_activity();
+    // Window origins come from sway's own window tree; other wlroots compositors tell none.
+    p->limits.element_names = std::getenv("SWAYSOCK") != nullptr;
     p->screen = std::make_unique<wlr::WlrScreen>(*session);
     p->input = std::make_unique<wlr::WlrInput>(std::move(*devices));
     p->access = std::make_unique<wlr::WlrAccessibility>(*session);
