@@ -1,7 +1,8 @@
 // `capture` end to end on the X display: the display list, the MIT-SHM read, the mask, the
 // resize, the JPEG, the Base64 and the focus query, as the host's command runs them.
-// Prints per run the milliseconds of the whole, of the screen read alone and of the focus
-// query alone, on one line. With "--backdrop" it instead paints a
+// Prints per run the milliseconds of the whole, and then, measured apart, of the screen read,
+// of the image pipeline on the frame read (mask, resize, JPEG, Base64) and of the focus
+// query, on one line. With "--backdrop" it instead paints a
 // photo-like picture on the root window and ends. Run by bench/capture_x11.sh.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -15,7 +16,9 @@
 #include <random>
 #include <vector>
 
+#include "base/base64.h"
 #include "control/grab.h"
+#include "control/shot_encoder.h"
 #include "control/platform/x11/x11_platform.h"
 
 namespace {
@@ -69,6 +72,8 @@ int main(int argc, char** argv) {
     }
     // Two of the app's windows to paint over: the runner's bar and one frame edge.
     const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
+    ShotEncoder encoder;
+    std::string base64;
     for (int i = -2; i < runs; ++i) {  // two warm-up runs, not printed
         const auto t0 = std::chrono::steady_clock::now();
         auto g = grab(*(*platform)->screen, *(*platform)->access, windows);
@@ -81,10 +86,16 @@ int main(int argc, char** argv) {
         const auto displays = (*platform)->screen->displays();
         if (!displays || !(*platform)->screen->capture(displays->front(), frame)) return 1;
         const auto t2 = std::chrono::steady_clock::now();
-        (void)(*platform)->access->focus();
+        auto jpeg = encoder.encode(frame, 0, 0, windows);
+        if (!jpeg) return 1;
+        tarvin::base64_encode_into(jpeg->bytes, base64);
         const auto t3 = std::chrono::steady_clock::now();
+        (void)(*platform)->access->focus();
+        const auto t4 = std::chrono::steady_clock::now();
         using ms = std::chrono::duration<double, std::milli>;
-        if (i >= 0) std::printf("%.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count());
+        if (i >= 0)
+            std::printf("%.3f %.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(),
+                        ms(t4 - t3).count());
     }
     return 0;
 }
