@@ -39,14 +39,11 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
     }
 
     view_ = spec_.related
-                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", spec_.related,
-                                               "user-content-manager", content_.get(), nullptr))
-                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                               "user-content-manager", content_.get(), "is-controlled-by-automation",
-                                               spec_.automation, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(view_);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", spec_.related, "settings",
+                                               context.settings(), "user-content-manager", content_.get(), nullptr))
+                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings",
+                                               context.settings(), "user-content-manager", content_.get(),
+                                               "is-controlled-by-automation", spec_.automation, nullptr));
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
