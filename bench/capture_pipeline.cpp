@@ -119,6 +119,16 @@ std::uint64_t read_all(const std::vector<std::uint8_t>& frame) {
     return sum;
 }
 
+// The picture a frame becomes, scaled once outside the timing.
+Image scaled_picture(const std::vector<std::uint8_t>& pristine, std::uint32_t w, std::uint32_t h) {
+    Image frame, scaled;
+    frame.reshape(w, h);
+    std::memcpy(frame.rgba.data(), pristine.data(), pristine.size());
+    const auto [ow, oh] = tarvin::control::shot_size(w, h);
+    tarvin::control::Resizer().resize(frame, ow, oh, scaled);
+    return scaled;
+}
+
 int run_floor(const std::string& dir, int iterations) {
     tjhandle tj = tjInitCompress();
     if (!tj) return 1;
@@ -127,11 +137,8 @@ int run_floor(const std::string& dir, int iterations) {
     std::vector<unsigned char> out;
     for (auto [w, h] : sizes) {
         if (!read_frame(dir, w, h, pristine)) return 1;
-        Image frame, scaled;
-        frame.reshape(w, h);
-        std::memcpy(frame.rgba.data(), pristine.data(), pristine.size());
-        const auto [ow, oh] = tarvin::control::shot_size(w, h);
-        tarvin::control::Resizer().resize(frame, ow, oh, scaled);
+        const Image scaled = scaled_picture(pristine, w, h);
+        const std::uint32_t ow = scaled.width, oh = scaled.height;
         out.resize(tjBufSize(static_cast<int>(ow), static_cast<int>(oh), TJSAMP_420));
         std::vector<double> ms;
         unsigned long size = 0;
@@ -200,11 +207,7 @@ int run_jpeg(const std::string& dir, int iterations) {
     std::vector<JSAMPROW> rows;
     for (auto [w, h] : sizes) {
         if (!read_frame(dir, w, h, pristine)) return 1;
-        Image frame, scaled;
-        frame.reshape(w, h);
-        std::memcpy(frame.rgba.data(), pristine.data(), pristine.size());
-        const auto [ow, oh] = tarvin::control::shot_size(w, h);
-        tarvin::control::Resizer().resize(frame, ow, oh, scaled);
+        const Image scaled = scaled_picture(pristine, w, h);
         for (const JpegChoice& choice : jpeg_choices) {
             std::vector<double> ms;
             std::size_t size = 0;
