@@ -62,6 +62,11 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
     if (!spec_.resizable) gtk_widget_set_size_request(window_, spec_.width, spec_.height);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
+    if (!spec_.load_on_first_event) load();
+}
+
+void WebWindow::load() {
+    requested_ = true;
     webkit_web_view_load_uri(view_, page_url(spec_.page).c_str());
 }
 
@@ -72,12 +77,17 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::deliver(const std::string& event, const nlohmann::json& payload) {
-    const std::string script = "window.__tarvinDeliver(" + nlohmann::json(event).dump() + "," +
-                               payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+    // The load can be reported while the page's modules still run: an event is handed over
+    // once they have, when the page has subscribed to its events, and in the order sent.
+    const std::string script = "(deliver => document.readyState === 'complete' ? deliver() : "
+                               "addEventListener('load', deliver, { once: true }))(() => window.__tarvinDeliver(" +
+                               nlohmann::json(event).dump() + "," +
+                               payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "));";
     if (loaded_) {
         run_script(script);
     } else {
         pending_.push_back(script);
+        if (!requested_) load();
     }
 }
 

@@ -40,6 +40,7 @@ struct WindowSpec {
     bool skip_taskbar = false;
     bool accept_focus = true;
     bool bridge = true;  // frame windows get none
+    bool load_on_first_event = false;  // the page loads when the first event is sent to it
     bool automation = false;
     // A view whose web process this one shares: the app's windows need only one.
     WebKitWebView* related = nullptr;
@@ -61,7 +62,8 @@ public:
     WebKitWebView* view() const { return view_; }
     bool has_bridge() const { return spec_.bridge; }
 
-    // Events wait until the page has loaded: sent earlier, they would be lost.
+    // Events wait until the page has loaded: sent earlier, they would be lost. The first one
+    // starts the loading of a page that waits for it.
     void deliver(const std::string& event, const nlohmann::json& payload);
 
 private:
@@ -70,12 +72,14 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
     void run_script(const std::string& script);
+    void load();
 
     WindowSpec spec_;
     MessageSink sink_;
     GtkWidget* window_;  // owned by GTK's toplevel list until destroyed here
     WebKitWebView* view_;
     GObjectPtr<WebKitUserContentManager> content_;
+    bool requested_ = false;
     bool loaded_ = false;
     std::vector<std::string> pending_;
 };
