@@ -1,8 +1,13 @@
 // The capture pipeline after the display image is in hand: mask, downscale to 1280 wide,
-// JPEG at quality 72, Base64. Writes the benchmark frames, or times the pipeline on them.
+// JPEG at quality 72, Base64. Writes the benchmark frames, or times the pipeline on them,
+// or times the floor under it: one read of every byte of the frame, TurboJPEG (its
+// defaults, quality 72) of the picture already scaled to 1280 wide, and Base64.
 //
-//   capture_pipeline_bench frames DIR           writes DIR/WxH.rgba for every frame size
-//   capture_pipeline_bench run DIR ITERATIONS   prints one JSON line of timings per frame
+//   capture_pipeline_bench frames DIR             writes DIR/WxH.rgba for every frame size
+//   capture_pipeline_bench run DIR ITERATIONS     prints one JSON line of timings per frame
+//   capture_pipeline_bench floor DIR ITERATIONS   the same for the floor
+//   capture_pipeline_bench jpeg DIR ITERATIONS    the JPEG of the scaled picture alone, with
+//                                                 other Huffman tables and chroma subsampling
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -13,6 +18,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <jpeglib.h>
+#include <turbojpeg.h>
 
 #include "control/shot_encoder.h"
 #include "base/base64.h"
@@ -84,18 +92,144 @@ int write_frames(const std::string& dir) {
     return 0;
 }
 
+bool read_frame(const std::string& dir, std::uint32_t w, std::uint32_t h, std::vector<std::uint8_t>& into) {
+    into.resize(std::size_t{w} * h * 4);
+    std::ifstream in(frame_path(dir, w, h), std::ios::binary);
+    in.read(reinterpret_cast<char*>(into.data()), static_cast<std::streamsize>(into.size()));
+    if (!in) std::fprintf(stderr, "cannot read %s\n", frame_path(dir, w, h).c_str());
+    return static_cast<bool>(in);
+}
+
+void print_line(const char* tool, std::uint32_t w, std::uint32_t h, std::size_t bytes, const std::vector<double>& ms) {
+    std::printf("{\"tool\":\"%s\",\"frame\":\"%ux%u\",\"jpeg_bytes\":%zu,\"ms\":[", tool, w, h, bytes);
+    for (std::size_t i = 0; i < ms.size(); ++i) std::printf("%s%.4f", i ? "," : "", ms[i]);
+    std::printf("]}\n");
+    std::fflush(stdout);
+}
+
+// Every byte of the frame, read once: the memory traffic no pipeline can avoid.
+std::uint64_t read_all(const std::vector<std::uint8_t>& frame) {
+    std::uint64_t sum = 0;
+    const std::size_t words = frame.size() / 8;
+    for (std::size_t i = 0; i < words; ++i) {
+        std::uint64_t v;
+        std::memcpy(&v, frame.data() + i * 8, 8);
+        sum ^= v;
+    }
+    return sum;
+}
+
+// The picture a frame becomes, scaled once outside the timing.
+Image scaled_picture(const std::vector<std::uint8_t>& pristine, std::uint32_t w, std::uint32_t h) {
+    Image frame, scaled;
+    frame.reshape(w, h);
+    std::memcpy(frame.rgba.data(), pristine.data(), pristine.size());
+    const auto [ow, oh] = tarvin::control::shot_size(w, h);
+    tarvin::control::Resizer().resize(frame, ow, oh, scaled);
+    return scaled;
+}
+
+int run_floor(const std::string& dir, int iterations) {
+    tjhandle tj = tjInitCompress();
+    if (!tj) return 1;
+    std::string base64;
+    std::vector<std::uint8_t> pristine;
+    std::vector<unsigned char> out;
+    for (auto [w, h] : sizes) {
+        if (!read_frame(dir, w, h, pristine)) return 1;
+        const Image scaled = scaled_picture(pristine, w, h);
+        const std::uint32_t ow = scaled.width, oh = scaled.height;
+        out.resize(tjBufSize(static_cast<int>(ow), static_cast<int>(oh), TJSAMP_420));
+        std::vector<double> ms;
+        unsigned long size = 0;
+        volatile std::uint64_t sink = 0;
+        for (int i = 0; i < warm_up + iterations; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            sink = sink ^ read_all(pristine);
+            unsigned char* buffer = out.data();
+            size = out.size();
+            if (tjCompress2(tj, scaled.rgba.data(), static_cast<int>(ow), 0, static_cast<int>(oh), TJPF_RGBX, &buffer,
+                            &size, TJSAMP_420, tarvin::control::shot_quality, TJFLAG_NOREALLOC) != 0) {
+                std::fprintf(stderr, "%s\n", tjGetErrorStr2(tj));
+                return 1;
+            }
+            tarvin::base64_encode_into(std::span<const std::uint8_t>(out.data(), size), base64);
+            const auto t1 = std::chrono::steady_clock::now();
+            if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        }
+        print_line("floor", w, h, size, ms);
+    }
+    tjDestroy(tj);
+    return 0;
+}
+
+// libjpeg-turbo with the choices the peers make: Huffman tables fitted to the picture
+// (sharp's default) and chroma kept at full or half horizontal resolution.
+struct JpegChoice {
+    const char* tool;
+    bool optimise;
+    int h_factor, v_factor;  // of luma against chroma: 2, 2 is 4:2:0
+};
+constexpr JpegChoice jpeg_choices[] = {{"jpeg-420-standard", false, 2, 2},
+                                       {"jpeg-420-optimised", true, 2, 2},
+                                       {"jpeg-422-optimised", true, 2, 1},
+                                       {"jpeg-444-optimised", true, 1, 1}};
+
+std::size_t encode_with(const JpegChoice& choice, const Image& picture, std::vector<JSAMPROW>& rows) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);  // the default handler ends the process: fine for a benchmark
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = picture.width;
+    c.image_height = picture.height;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, tarvin::control::shot_quality, TRUE);
+    c.optimize_coding = choice.optimise;
+    c.comp_info[0].h_samp_factor = choice.h_factor;
+    c.comp_info[0].v_samp_factor = choice.v_factor;
+    jpeg_start_compress(&c, TRUE);
+    rows.resize(picture.height);
+    for (std::uint32_t y = 0; y < picture.height; ++y) rows[y] = const_cast<JSAMPROW>(picture.row(y));
+    jpeg_write_scanlines(&c, rows.data(), picture.height);
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return size;
+}
+
+int run_jpeg(const std::string& dir, int iterations) {
+    std::vector<std::uint8_t> pristine;
+    std::vector<JSAMPROW> rows;
+    for (auto [w, h] : sizes) {
+        if (!read_frame(dir, w, h, pristine)) return 1;
+        const Image scaled = scaled_picture(pristine, w, h);
+        for (const JpegChoice& choice : jpeg_choices) {
+            std::vector<double> ms;
+            std::size_t size = 0;
+            for (int i = 0; i < warm_up + iterations; ++i) {
+                const auto t0 = std::chrono::steady_clock::now();
+                size = encode_with(choice, scaled, rows);
+                const auto t1 = std::chrono::steady_clock::now();
+                if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+            print_line(choice.tool, w, h, size, ms);
+        }
+    }
+    return 0;
+}
+
 int run(const std::string& dir, int iterations) {
     tarvin::control::ShotEncoder encoder;
     Image frame;
     std::string base64;
+    std::vector<std::uint8_t> pristine;
     for (auto [w, h] : sizes) {
-        std::vector<std::uint8_t> pristine(std::size_t{w} * h * 4);
-        std::ifstream in(frame_path(dir, w, h), std::ios::binary);
-        in.read(reinterpret_cast<char*>(pristine.data()), static_cast<std::streamsize>(pristine.size()));
-        if (!in) {
-            std::fprintf(stderr, "cannot read %s\n", frame_path(dir, w, h).c_str());
-            return 1;
-        }
+        if (!read_frame(dir, w, h, pristine)) return 1;
         // The runner's own windows as the mask sees them: the stop bar and the four frame strips.
         const Rect windows[] = {{int(w / 2 - 520), 24, 1040, 120}, {0, 0, int(w), 8}, {0, int(h - 8), int(w), 8},
                                 {0, 0, 8, int(h)}, {int(w - 8), 0, 8, int(h)}};
@@ -116,9 +250,7 @@ int run(const std::string& dir, int iterations) {
             if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
             bytes = jpeg->bytes.size();
         }
-        std::printf("{\"tool\":\"tarvin\",\"frame\":\"%ux%u\",\"jpeg_bytes\":%zu,\"ms\":[", w, h, bytes);
-        for (std::size_t i = 0; i < ms.size(); ++i) std::printf("%s%.4f", i ? "," : "", ms[i]);
-        std::printf("]}\n");
+        print_line("tarvin", w, h, bytes, ms);
     }
     return 0;
 }
@@ -128,6 +260,8 @@ int run(const std::string& dir, int iterations) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "frames") == 0) return write_frames(argv[2]);
     if (argc == 4 && std::strcmp(argv[1], "run") == 0) return run(argv[2], std::atoi(argv[3]));
-    std::fprintf(stderr, "usage: %s frames DIR | run DIR ITERATIONS\n", argv[0]);
+    if (argc == 4 && std::strcmp(argv[1], "floor") == 0) return run_floor(argv[2], std::atoi(argv[3]));
+    if (argc == 4 && std::strcmp(argv[1], "jpeg") == 0) return run_jpeg(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: %s frames DIR | run|floor|jpeg DIR ITERATIONS\n", argv[0]);
     return 2;
 }

@@ -1,5 +1,6 @@
-// Reads the JSON lines of all rounds and prints each tool's median per frame, and the
-// ratio of each peer's median to ours (above 1: ours is faster).
+// Reads the JSON lines of all rounds and prints, per frame: our median, its ratio to the floor,
+// each peer's median and the ratio of it to ours (above 1: ours is faster), every tool's JPEG
+// bytes, and the JPEG encodings of the scaled picture alone side by side.
 import { readFileSync } from 'node:fs';
 
 const lines = readFileSync(process.argv[2], 'utf8').split('\n').filter((l) => l.startsWith('{'));
@@ -20,14 +21,21 @@ const median = (xs) => {
 let slower = false;
 for (const [frame, byTool] of samples) {
   const ours = median(byTool.get('tarvin'));
+  const floor = median(byTool.get('floor'));
   console.log(`\n${frame}: tarvin median ${ours.toFixed(2)} ms over ${byTool.get('tarvin').length} runs, ` +
     `JPEG ${bytes.get(`${frame} tarvin`)} bytes`);
+  console.log(`  floor      median ${floor.toFixed(2).padStart(7)} ms  tarvin / floor ${(ours / floor).toFixed(2)}x`);
   for (const [tool, ms] of byTool) {
-    if (tool === 'tarvin') continue;
+    if (tool === 'tarvin' || tool === 'floor' || tool.startsWith('jpeg-')) continue;
     const m = median(ms);
     slower ||= m < ours;
     console.log(`  ${tool.padEnd(10)} median ${m.toFixed(2).padStart(7)} ms  ` +
       `ratio ${(m / ours).toFixed(2)}x  (JPEG ${bytes.get(`${frame} ${tool}`)} bytes)`);
+  }
+  console.log('  JPEG of the scaled picture alone (libjpeg-turbo, quality 72):');
+  for (const [tool, ms] of byTool) {
+    if (!tool.startsWith('jpeg-')) continue;
+    console.log(`    ${tool.slice(5).padEnd(16)} ${median(ms).toFixed(2).padStart(6)} ms  ${bytes.get(`${frame} ${tool}`)} bytes`);
   }
 }
 if (slower) console.log('\nA peer was faster than ours on some frame.');

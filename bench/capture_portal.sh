@@ -46,8 +46,8 @@ import statistics, sys
 def medians(path):
     rows = [list(map(float, line.split())) for line in open(path)]
     return len(rows), [statistics.median(col) for col in zip(*rows)]
-n, (pw, pr, pf) = medians(sys.argv[1])
-m, (xw, xr, xf) = medians(sys.argv[2])
+n, (pw, pr, pp, pf) = medians(sys.argv[1])
+m, (xw, xr, xp, xf) = medians(sys.argv[2])
 print(f"capture end to end, 2880x1800 -> 1280x800 JPEG q72 + Base64, {n} and {m} runs, medians")
 print(f"  portal route (screen-cast frame to RGBA, mask, resize, JPEG, Base64, focus query): {pw:.1f} ms")
 print(f"    of which the screen read {pr:.1f} ms and the focus query {pf:.1f} ms (measured apart)")

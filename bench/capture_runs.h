@@ -2,18 +2,24 @@
 // The measuring loop of the end-to-end capture benchmarks, the same for every platform.
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
+#include "base/base64.h"
 #include "control/grab.h"
+#include "control/shot_encoder.h"
 #include "control/platform/platform.h"
 
 namespace tarvin::bench {
 
 // Runs `capture` as the host does `runs` times after two warm-up runs, and prints per run, on
-// one line, the milliseconds of the whole, of the screen read alone and of the focus query
-// alone (the last two measured apart). Answers the process's exit status.
+// one line, the milliseconds of the whole and then, measured apart, of the screen read, of the
+// image pipeline on the frame read (mask, resize, JPEG, Base64) and of the focus query.
+// Answers the process's exit status.
 inline int print_capture_runs(control::Platform& platform, const std::vector<control::Rect>& windows, int runs) {
     using namespace tarvin::control;
+    ShotEncoder encoder;
+    std::string base64;
     for (int i = -2; i < runs; ++i) {
         const auto t0 = std::chrono::steady_clock::now();
         auto g = grab(*platform.screen, *platform.access, windows);
@@ -26,10 +32,16 @@ inline int print_capture_runs(control::Platform& platform, const std::vector<con
         const auto displays = platform.screen->displays();
         if (!displays || !platform.screen->capture(displays->front(), frame)) return 1;
         const auto t2 = std::chrono::steady_clock::now();
-        (void)platform.access->focus();
+        auto jpeg = encoder.encode(frame, 0, 0, windows);
+        if (!jpeg) return 1;
+        base64_encode_into(jpeg->bytes, base64);
         const auto t3 = std::chrono::steady_clock::now();
+        (void)platform.access->focus();
+        const auto t4 = std::chrono::steady_clock::now();
         using ms = std::chrono::duration<double, std::milli>;
-        if (i >= 0) std::printf("%.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count());
+        if (i >= 0)
+            std::printf("%.3f %.3f %.3f %.3f\n", ms(t1 - t0).count(), ms(t2 - t1).count(), ms(t3 - t2).count(),
+                        ms(t4 - t3).count());
     }
     return 0;
 }

@@ -48,8 +48,8 @@ import statistics, sys
 def medians(path):
     rows = [list(map(float, line.split())) for line in open(path)]
     return len(rows), [statistics.median(col) for col in zip(*rows)]
-n, (w_all, w_read, w_focus) = medians(sys.argv[1])
-_, (x_all, x_read, x_focus) = medians(sys.argv[2])
+n, (w_all, w_read, w_pipe, w_focus) = medians(sys.argv[1])
+_, (x_all, x_read, x_pipe, x_focus) = medians(sys.argv[2])
 print(f"capture end to end, 2880x1800 pixels -> 1280x800 JPEG q72 + Base64, {n} runs each, medians")
 print(f"  wlroots route (sway, screen copy to shared memory, scale 2): {w_all:.1f} ms "
       f"(screen read {w_read:.1f} ms, focus query {w_focus:.1f} ms, measured apart)")

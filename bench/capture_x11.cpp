@@ -1,7 +1,6 @@
 // `capture` end to end on the X display: the display list, the MIT-SHM read, the mask, the
-// resize, the JPEG, the Base64 and the focus query, as the host's command runs them.
-// Prints per run the milliseconds of the whole, of the screen read alone and of the focus
-// query alone, on one line. With "--backdrop" it instead paints a
+// resize, the JPEG, the Base64 and the focus query, as the host's command runs them; the
+// figures are printed by bench/capture_runs.h. With "--backdrop" it instead paints a
 // photo-like picture on the root window and ends. Run by bench/capture_x11.sh.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # `capture` end to end on a 2880 x 1800 Xvfb screen showing a photo-like backdrop and a GTK
-# window, against Pillow doing the same image work in the same run (interleaved rounds,
-# medians). Needs the x11 build: BUILD=build-x11 bench/capture_x11.sh
+# window, against the sum of its screen read and image pipeline measured apart in the same
+# runs, and against Pillow doing the same image work in the same run (interleaved rounds,
+# medians). Uses the build in build-local unless BUILD names another.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${BUILD:-build}"
+build="${BUILD:-build-local}"
 cmake --build "$build" --target capture_x11_bench x11_fixture >/dev/null
 
 if [ -z "${TARVIN_BENCH_INNER:-}" ]; then
@@ -34,11 +35,14 @@ done
 import statistics, sys
 ours = [list(map(float, line.split())) for line in open(sys.argv[1])]
 peer = [float(x) for x in open(sys.argv[2])]
-whole, read, focus = (statistics.median(col) for col in zip(*ours))
+whole, read, pipeline, focus = (statistics.median(col) for col in zip(*ours))
+parts = statistics.median(r + p for _, r, p, _ in ours)
 mp = statistics.median(peer)
 print(f"capture end to end, 2880x1800 -> 1280x800 JPEG q72 + Base64, {len(ours)} runs each, medians")
 print(f"  tarvin `capture` (XShm read, mask, resize, JPEG, Base64, focus query): {whole:.1f} ms")
-print(f"    of which the screen read {read:.1f} ms and the focus query {focus:.1f} ms (measured apart)")
+print(f"    measured apart in the same runs: screen read {read:.1f} ms, image pipeline {pipeline:.1f} ms, "
+      f"focus query {focus:.1f} ms")
+print(f"  ratio capture / (screen read + image pipeline): {whole / parts:.2f}")
 print(f"  Pillow (ImageGrab, BILINEAR resize, JPEG q72, Base64, no focus query): {mp:.1f} ms")
 print(f"  ratio tarvin / Pillow: {whole / mp:.2f}")
 PY

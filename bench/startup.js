@@ -31,17 +31,20 @@ function tree(pid) {
   return [pid, ...children.flatMap((c) => tree(Number(c)))];
 }
 
-// Proportional set size, so shared libraries are counted once across the processes.
+// Proportional set size by process name, so shared libraries are counted once across the
+// processes.
 function pssMiB(pids) {
-  let kib = 0;
+  const byName = {};
   for (const pid of pids) {
     try {
       const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+)/m);
-      if (m) kib += Number(m[1]);
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      if (m) byName[name] = (byName[name] ?? 0) + Number(m[1]) / 1024;
     } catch { /* ended meanwhile */ }
   }
-  return kib / 1024;
+  return byName;
 }
+const total = (byName) => Object.values(byName).reduce((a, b) => a + b, 0);
 
 const FIRST_PAINT = resolve('build-local/bench/first_paint');
 
@@ -53,11 +56,11 @@ async function measure(cmd, args) {
   const watcher = spawnSync(FIRST_PAINT, [String(child.pid), '20000'], { encoding: 'utf8' });
   const paintMs = watcher.status === 0 ? Number(watcher.stdout) + (t1 - t0) : undefined;
   await sleep(3000);
-  const memory = pssMiB(tree(child.pid));
+  const processes = pssMiB(tree(child.pid));
   for (const pid of tree(child.pid).reverse()) try { process.kill(pid, 'SIGKILL'); } catch { /* gone */ }
   await new Promise((r) => child.once('exit', r));
   if (paintMs === undefined) throw new Error(`${cmd} never painted`);
-  return { paintMs, memory };
+  return { paintMs, memory: total(processes), processes };
 }
 
 const peerUrl = peerPage();
@@ -67,9 +70,13 @@ for (let i = 0; i < runs; i++) {
   ours.push(await measure(APP, []));
   peer.push(await measure(MINIBROWSER, [peerUrl]));
 }
-const row = (name, xs) => ({ name, paint: median(xs.map((x) => x.paintMs)), memory: median(xs.map((x) => x.memory)) });
+const row = (name, xs) => ({ name, paint: median(xs.map((x) => x.paintMs)), memory: median(xs.map((x) => x.memory)),
+  processes: Object.keys(xs[0].processes).map((p) => `${p} ${median(xs.map((x) => x.processes[p] ?? 0)).toFixed(0)}`) });
 const a = row('Tarvin (main + runner windows)', ours);
 const b = row('MiniBrowser (static page)', peer);
-console.log(`runs: ${runs} (median; first paint seen by polling the window every 2 ms)`);
-for (const r of [a, b]) console.log(`${r.name}: first paint ${r.paint.toFixed(0)} ms, memory ${r.memory.toFixed(0)} MiB PSS`);
+console.log(`runs: ${runs}, interleaved (median; first paint seen by polling the window every 2 ms)`);
+for (const r of [a, b]) {
+  console.log(`${r.name}: first paint ${r.paint.toFixed(0)} ms, memory ${r.memory.toFixed(0)} MiB PSS ` +
+    `(${r.processes.join(', ')})`);
+}
 console.log(`ratio to MiniBrowser: start-up ${(a.paint / b.paint).toFixed(2)}x, memory ${(a.memory / b.memory).toFixed(2)}x`);

@@ -1,7 +1,9 @@
 #include "control/grab.h"
 
 #include <algorithm>
+#include <future>
 #include <mutex>
+#include <system_error>
 #include <vector>
 
 #include "control/shot_encoder.h"
@@ -36,6 +38,14 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
     std::lock_guard lock(b.mutex);
     if (auto captured = screen.capture(display, b.frame); !captured) return Error{captured.error()};
 
+    // The focus query mostly waits for other processes to answer: it runs beside the image work.
+    std::future<Focus> focus;
+    try {
+        focus = std::async(std::launch::async, [&access] { return access.focus(); });
+    } catch (const std::system_error&) {
+        focus = std::async(std::launch::deferred, [&access] { return access.focus(); });
+    }
+
     // One scale for both axes, taken from the width.
     const double s = static_cast<double>(b.frame.width) / (bounds.w == 0 ? 1.0 : static_cast<double>(bounds.w));
     std::vector<Rect> scaled;
@@ -45,10 +55,11 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
         windows = scaled;
     }
     auto jpeg = b.encoder.encode(b.frame, to_i32(bounds.x * s), to_i32(bounds.y * s), windows);
-    if (!jpeg) return Error{jpeg.error()};
+    if (!jpeg) return Error{jpeg.error()};  // the future waits for the query as it goes
 
     Grabbed g;
-    g.shot.focus = access.focus();
+    g.shot.focus = focus.get();
+
     g.shot.jpeg = base64_encode(jpeg->bytes);
     g.shot.width = jpeg->width;
     g.shot.height = jpeg->height;

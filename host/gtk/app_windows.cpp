@@ -69,11 +69,13 @@ void AppWindows::create_initial() {
     gtk_window_set_position(mw, GTK_WIN_POS_CENTER);
     windows_.emplace("main", std::move(main));
 
+    // The runner's page waits for its first event (a task): until then it costs the start of
+    // the main page nothing, in time or memory.
     auto agent = std::make_unique<WebWindow>(
         context_,
         WindowSpec{.label = "agent", .page = "agent.html", .title = window_title, .width = 520, .height = 60,
                    .decorated = false, .resizable = false, .keep_above = true, .skip_taskbar = true,
-                   .related = windows_.at("main")->view()},
+                   .load_on_first_event = true, .related = windows_.at("main")->view()},
         sink_);
     gtk_widget_realize(GTK_WIDGET(agent->window()));
     // Closing the runner is a stop of the task it runs, as the chat's stop is; it only hides.

@@ -1,5 +1,7 @@
 #include "host/gtk/web_context.h"
 
+#include <glob.h>
+
 #include <cstring>
 
 #include "host/gtk/resources.h"
@@ -40,6 +42,15 @@ void serve(WebKitURISchemeRequest* request, gpointer policy) {
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// A machine without a GPU has no DRM render node; compositing there runs through a software
+// GL driver, which costs the web process more start-up time and memory than drawing directly.
+bool has_gpu() {
+    glob_t found{};
+    const bool any = glob("/dev/dri/renderD*", 0, nullptr, &found) == 0 && found.gl_pathc > 0;
+    globfree(&found);
+    return any;
+}
+
 std::string storage_dir(const char* base, const Config& config) {
     GCharPtr dir(g_build_filename(base, config.identifier.c_str(), nullptr));
     return dir.get();
@@ -62,6 +73,13 @@ WebContext::WebContext(const Config& config, bool automation)
     webkit_web_context_set_automation_allowed(context_.get(), automation);
     // The pages are an app, not a browser: no back-forward cache, small memory caches.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+    // Set before the first view exists: changing the policy of a live view brings its web
+    // process down.
+    settings_ = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new_with_settings(
+        "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE, nullptr));
+    if (!has_gpu())
+        webkit_settings_set_hardware_acceleration_policy(settings_.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 }
 
 }  // namespace tarvin::gtk

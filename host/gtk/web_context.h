@@ -23,10 +23,13 @@ class WebContext {
 public:
     WebContext(const Config& config, bool automation);
     WebKitWebContext* get() const { return context_.get(); }
+    // The settings every view of the app is created with.
+    WebKitSettings* settings() const { return settings_.get(); }
     bool automation() const { return automation_; }
 
 private:
     GObjectPtr<WebKitWebContext> context_;
+    GObjectPtr<WebKitSettings> settings_;
     std::string policy_;
     bool automation_;
 };

@@ -41,14 +41,11 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
     }
 
     view_ = spec_.related
-                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", spec_.related,
-                                               "user-content-manager", content_.get(), nullptr))
-                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(),
-                                               "user-content-manager", content_.get(), "is-controlled-by-automation",
-                                               spec_.automation, nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(view_);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+                ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", spec_.related, "settings",
+                                               context.settings(), "user-content-manager", content_.get(), nullptr))
+                : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "settings",
+                                               context.settings(), "user-content-manager", content_.get(),
+                                               "is-controlled-by-automation", spec_.automation, nullptr));
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
 
@@ -69,6 +66,11 @@ WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sin
     if (!spec_.resizable) gtk_widget_set_size_request(window_, spec_.width, spec_.height);
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
+    if (!spec_.load_on_first_event) load();
+}
+
+void WebWindow::load() {
+    requested_ = true;
     webkit_web_view_load_uri(view_, page_url(spec_.page).c_str());
 }
 
@@ -80,12 +82,17 @@ WebWindow::~WebWindow() {
 }
 
 void WebWindow::deliver(const std::string& event, const nlohmann::json& payload) {
-    const std::string script = "window.__tarvinDeliver(" + nlohmann::json(event).dump() + "," +
-                               payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+    // The load can be reported while the page's modules still run: an event is handed over
+    // once they have, when the page has subscribed to its events, and in the order sent.
+    const std::string script = "(deliver => document.readyState === 'complete' ? deliver() : "
+                               "addEventListener('load', deliver, { once: true }))(() => window.__tarvinDeliver(" +
+                               nlohmann::json(event).dump() + "," +
+                               payload.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "));";
     if (loaded_) {
         run_script(script);
     } else {
         pending_.push_back(script);
+        if (!requested_) load();
     }
 }
 

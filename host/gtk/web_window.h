@@ -41,6 +41,7 @@ struct WindowSpec {
     bool skip_taskbar = false;
     bool accept_focus = true;
     bool bridge = true;  // frame windows get none
+    bool load_on_first_event = false;  // the page loads when the first event is sent to it
     bool automation = false;
     // A view whose web process this one shares: the app's windows need only one.
     WebKitWebView* related = nullptr;
@@ -62,7 +63,8 @@ public:
     WebKitWebView* view() const { return view_; }
     bool has_bridge() const { return spec_.bridge; }
 
-    // Events wait until the page has loaded: sent earlier, they would be lost.
+    // Events wait until the page has loaded: sent earlier, they would be lost. The first one
+    // starts the loading of a page that waits for it.
     void deliver(const std::string& event, const nlohmann::json& payload);
 
     // What the window manager's close request (Alt+F4, a task bar's close) does. The window
@@ -76,6 +78,7 @@ private:
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
     static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
     void run_script(const std::string& script);
+    void load();
 
     WindowSpec spec_;
     MessageSink sink_;
@@ -83,6 +86,7 @@ private:
     GtkWidget* window_;  // owned by GTK's toplevel list until destroyed here
     WebKitWebView* view_;
     GObjectPtr<WebKitUserContentManager> content_;
+    bool requested_ = false;
     bool loaded_ = false;
     std::vector<std::string> pending_;
 };

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <tuple>
 
 #include <gmock/gmock.h>
@@ -243,6 +244,28 @@ TEST(Grab, TakesTheFirstDisplayWhenNoneIsMainAndKeepsItsOrigin) {
     const Decoded d = decode_jpeg(g->shot.jpeg);
     EXPECT_EQ(d.w, 1280);
     EXPECT_EQ(d.h, 1024);
+}
+
+// The focus query waits on other processes; it must not hold up the image work.
+TEST(Grab, AsksForTheFocusOnAThreadOfItsOwn) {
+    class ThreadNoting final : public Accessibility {
+    public:
+        Focus focus() override {
+            asked_on = std::this_thread::get_id();
+            return {"Editor", "notes.txt", false};
+        }
+        Element element_at(Point) override { return {}; }
+        std::optional<std::int64_t> front() override { return std::nullopt; }
+        void restore(std::int64_t) override {}
+        std::thread::id asked_on;
+    } access;
+    FakeScreen screen;
+    screen.list = {{1, true, {0, 0, 1440, 900}}};
+    auto g = grab(screen, access, {});
+    ASSERT_TRUE(g.ok()) << g.error();
+    EXPECT_EQ(g->shot.focus, (Focus{"Editor", "notes.txt", false}));
+    EXPECT_NE(access.asked_on, std::thread::id{});
+    EXPECT_NE(access.asked_on, std::this_thread::get_id());
 }
 
 TEST(Grab, PassesFailuresThrough) {
