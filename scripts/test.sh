@@ -15,14 +15,14 @@ broken=()
 count() {
   local log=$1 kind=$2 p=0 f=0
   if [ "$kind" = gtest ]; then
-    p=$(grep -oP '^\[  PASSED  \] \K[0-9]+' "$log" | tail -1)
-    f=$(grep -oP '^\[  FAILED  \] \K[0-9]+(?= tests?,)' "$log" | tail -1)
+    p=$(grep -aoP '^\[  PASSED  \] \K[0-9]+' "$log" | tail -1)
+    f=$(grep -aoP '^\[  FAILED  \] \K[0-9]+(?= tests?,)' "$log" | tail -1)
   elif [ "$kind" = summary ]; then
-    p=$(grep -oP '^\K[0-9]+(?= passed, [0-9]+ failed$)' "$log" | tail -1)
-    f=$(grep -oP '^[0-9]+ passed, \K[0-9]+(?= failed$)' "$log" | tail -1)
+    p=$(grep -aoP '^\K[0-9]+(?= passed, [0-9]+ failed$)' "$log" | tail -1)
+    f=$(grep -aoP '^[0-9]+ passed, \K[0-9]+(?= failed$)' "$log" | tail -1)
   else
-    p=$(grep -oP '^# pass \K[0-9]+' "$log" | tail -1)
-    f=$(( $(grep -oP '^# fail \K[0-9]+' "$log" | tail -1 || echo 0) + $(grep -oP '^# cancelled \K[0-9]+' "$log" | tail -1 || echo 0) ))
+    p=$(grep -aoP '^# pass \K[0-9]+' "$log" | tail -1)
+    f=$(( $(grep -aoP '^# fail \K[0-9]+' "$log" | tail -1 || echo 0) + $(grep -aoP '^# cancelled \K[0-9]+' "$log" | tail -1 || echo 0) ))
   fi
   echo "${p:-0} ${f:-0}"
 }
