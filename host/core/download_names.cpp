@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "base/unicode_text.h"
 
@@ -64,8 +65,13 @@ Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std
     const bool has_ext = dot != std::string_view::npos && dot != 0;
     const auto stem = has_ext ? name.substr(0, dot) : name;
     const auto ext = has_ext ? name.substr(dot) : std::string_view{};
+    // A name at the byte limit that already ends in " (n)" comes back as its own n-th variant
+    // once the stem is shortened for the number: each file name is asked about once.
+    std::set<std::string> tried;
     for (int n = 1; n <= max_variant; ++n) {
-        auto candidate = folder / (n == 1 ? std::string(name) : numbered(stem, n, ext));
+        auto file_name = n == 1 ? std::string(name) : numbered(stem, n, ext);
+        if (!tried.insert(file_name).second) continue;
+        auto candidate = folder / file_name;
         const auto taken = exists(candidate);
         if (!taken) return fail(unchecked_name + taken.error());
         if (!*taken) return candidate;

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(tried.insert(p.filename()).second, "no candidate is tried twice");
         return static_cast<int>(tried.size()) <= taken;
     });
-    fuzz::check(found.ok() == (taken < 999), "a free name is found while one is left");
+    fuzz::check(found.ok() == (static_cast<int>(tried.size()) > taken), "a free name is found while one is left");
     if (found) fuzz::check(static_cast<int>(tried.size()) == taken + 1 && tried.contains(found->filename()),
                            "the first free candidate is the answer");
     return 0;

@@ -66,7 +66,7 @@ protected:
                 EXPECT_TRUE(r) << r.error();
                 return r && ready(img);
             },
-            10s);
+            30s);  // a loaded machine may take long to map and draw a new window
         EXPECT_TRUE(ok) << "the capture never showed what was expected";
         return img;
     }

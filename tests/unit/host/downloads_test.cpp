@@ -56,11 +56,15 @@ TEST(DownloadNames, FreePathNumbersTheStemBeforeTheLastDot) {
         {"README", {"README"}, "README (2)"},
         {long_name, {long_name}, std::string(247, 'x') + " (2).png"},  // the number fits in 255 bytes
         {"a." + std::string(253, 'e'), {"a." + std::string(253, 'e')}, " (2)." + std::string(250, 'e')},
+        // At the limit its own second variant is the name itself: asked once, then the third.
+        {std::string(247, 'x') + " (2).png", {std::string(247, 'x') + " (2).png"}, std::string(247, 'x') + " (3).png"},
         {"photo.png", {"photo.png"}, "نمی‌توان دید که این نام در پوشهٔ دانلودها آزاد است یا نه: Permission denied",
          {"photo (2).png"}},
     };
     for (const auto& c : cases) {
+        std::set<std::string> asked;
         const auto path = free_path("/d", c.name, [&](const fs::path& p) -> Result<bool> {
+            EXPECT_TRUE(asked.insert(p.filename()).second) << "asked twice: " << p;
             if (c.unreadable.contains(p.filename())) return fail("Permission denied");
             return c.taken.contains(p.filename());
         });
