@@ -5,12 +5,12 @@ import { spawnSync } from 'node:child_process';
 import { APP, launch, mainWindow } from './support/app.js';
 import { run } from './support/x11.js';
 
-test('closing the main window ends the app with status 0', async () => {
+test('closing the main window ends the app with status 0', { timeout: 60_000 }, async () => {
   const { child, exited } = launch();
   const main = await mainWindow();
-  run('xdotool', ['windowactivate', '--sync', main]);
-  // The window manager's close binding asks the window to close, as a person would.
-  run('xdotool', ['key', 'alt+F4']);
+  // The window manager's close request, as Alt+F4 or a task bar's close sends it. (A key sent
+  // at once after the window appears can reach the window manager before it has focused it.)
+  run('wmctrl', ['-i', '-c', main]);
   const { code } = await exited;
   assert.equal(code, 0, `pid ${child.pid}`);
 });
