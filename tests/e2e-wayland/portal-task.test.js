@@ -79,7 +79,9 @@ test('the desktop\'s dialog allows it, then Persian text is typed into a native 
     if (alive(answerer.pid)) answerer.kill();
   }
   const limits = await app.inRunner("return await window.host.invoke('control_limits')");
-  assert.deepEqual(limits, { esc_twice: false, front_window: true, pointer_moves: true, keyboard_typing: false, permission_dialog: true });
+  assert.deepEqual(limits, {
+    esc_twice: false, front_window: true, pointer_moves: true, element_names: false, keyboard_typing: false, permission_dialog: true,
+  });
 
   // The window's widgets, placed by the swatch found in a capture.
   const shot = await app.inRunner("return await window.host.invoke('capture')");

@@ -53,15 +53,22 @@ export async function openApp({ env = process.env, args = [], log = 'app', binar
   // Before any task the runner's is the only other view (the frame pieces come with a task).
   const runnerHandle = await waitFor(async () => (await driver.windowHandles()).find((h) => h !== mainHandle),
     { what: 'the runner page' });
+  const runnerUrl = (await driver.url()).replace(/[^/]*$/, 'agent.html');
   const app = {
     driver,
     pid,
     mainId,
     agentId,
-    // Runs `body` in the runner page, then comes back to the main page.
+    // Runs `body` in the runner page, then comes back to the main page. The runner's page loads
+    // with its first event: a journey that speaks to it before any task loads it the same way.
     async inRunner(body, ...args) {
       await driver.switchTo(runnerHandle);
       try {
+        const ready = "return typeof window.host?.invoke === 'function' && document.readyState === 'complete'";
+        if (!(await driver.run(ready))) {
+          await driver.request('POST', `/session/${driver.session}/url`, { url: runnerUrl });
+          await waitFor(() => driver.run(ready), { what: 'the runner page loaded' });
+        }
         return await driver.run(body, ...args);
       } finally {
         await driver.switchTo(mainHandle);
