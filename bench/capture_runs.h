@@ -2,10 +2,14 @@
 // The measuring loop of the end-to-end capture benchmarks, the same for every platform.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/base64.h"
+#include "base/result.h"
 #include "control/grab.h"
 #include "control/shot_encoder.h"
 #include "control/platform/platform.h"
@@ -16,8 +20,10 @@ namespace tarvin::bench {
 // one line, the milliseconds of the whole and then, measured apart, of the screen read, of the
 // image pipeline on the frame read (mask, resize, JPEG, Base64) and of the focus query.
 // Answers the process's exit status.
-inline int print_capture_runs(control::Platform& platform, const std::vector<control::Rect>& windows, int runs) {
+inline int print_capture_runs(control::Platform& platform, int runs) {
     using namespace tarvin::control;
+    // Two of the app's windows to paint over, in points: the runner's bar and one frame edge.
+    const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
     ShotEncoder encoder;
     std::string base64;
     for (int i = -2; i < runs; ++i) {
@@ -44,6 +50,19 @@ inline int print_capture_runs(control::Platform& platform, const std::vector<con
                         ms(t4 - t3).count());
     }
     return 0;
+}
+
+// A benchmark's main: the number of runs from the first argument (20 by default), the
+// platform as opened; `ready` (may be empty) prepares it first.
+inline int capture_bench(int argc, char** argv, Result<std::unique_ptr<control::Platform>> platform,
+                         const std::function<bool(control::Platform&)>& ready = {}) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+    if (!platform) {
+        std::fprintf(stderr, "%s\n", platform.error().c_str());
+        return 1;
+    }
+    if (ready && !ready(**platform)) return 1;
+    return print_capture_runs(**platform, runs);
 }
 
 }  // namespace tarvin::bench

@@ -60,13 +60,5 @@ int paint_backdrop() {
 int main(int argc, char** argv) {
     using namespace tarvin::control;
     if (argc > 1 && std::strcmp(argv[1], "--backdrop") == 0) return paint_backdrop();
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 20;
-    auto platform = make_x11_platform();
-    if (!platform) {
-        std::fprintf(stderr, "%s\n", platform.error().c_str());
-        return 1;
-    }
-    // Two of the app's windows to paint over: the runner's bar and one frame edge.
-    const std::vector<Rect> windows = {{1180, 0, 520, 60}, {0, 0, 2880, 6}};
-    return tarvin::bench::print_capture_runs(**platform, windows, runs);
+    return tarvin::bench::capture_bench(argc, argv, make_x11_platform());
 }

@@ -64,6 +64,7 @@ export function fakeView(runnerRef, answer = () => true) {
     setMode(m) { view.mode = m; },
     setBarText(s) { view.bar.push(s); },
     setPaused(on) { view.paused = on; },
+    hideEscHint() { view.escHint = false; },
     async fillDialog(opts) { view.dialogs.push(opts); view.typed = opts.input ? '' : null; },
     focusDialog() {
       const dialog = view.dialogs.at(-1);

@@ -26,9 +26,4 @@ for (const row of document.querySelectorAll('#dlg-perms .perm')) {
   row.querySelector('button').addEventListener('click', () => runner.permAsk(row.dataset.kind));
 }
 
-// Where the desktop hides Esc from the app, the dialog does not offer it.
-window.host.invoke('control_limits').then((limits) => {
-  if (limits?.esc_twice === false) document.getElementById('esc-hint').hidden = true;
-}).catch(() => {});
-
 runner.start();

@@ -29,6 +29,8 @@ function start(ctx) {
       S.os = String(await host.invoke('platform_name'));
       S.version = String(await host.invoke('app_version'));
       if (S.os === 'linux') S.limits = (await host.invoke('control_limits').catch(() => null)) ?? null;
+      // Where the desktop hides Esc from the app, the dialog does not offer it.
+      if (S.limits?.esc_twice === false) ctx.view.hideEscHint();
     } catch (e) {
       log.error('start-up', errorText(e));
     }

@@ -43,6 +43,9 @@ export function createView(doc) {
       cv.hidden = !shot;
       if (shot) await drawShot(cv, shot);
     },
+    hideEscHint() {
+      $('esc-hint').hidden = true;
+    },
     focusDialog(input) {
       (input ? $('dlg-input') : $('dlg-yes')).focus();
     },
