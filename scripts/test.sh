@@ -3,7 +3,10 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh || exit 1
+echo "set-up took ${SECONDS} s"
+built=$SECONDS
 bash scripts/build.sh asan || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
+echo "builds took $((SECONDS - built)) s"
 
 export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT="${TARVIN_LOCAL_PORT:-47613}"
 out=test-output
@@ -32,6 +35,7 @@ layer() {
   shift 2
   local log="$out/logs/$name.log"
   echo "== $name"
+  local began=$SECONDS
   "$@" >"$log" 2>&1
   local status=$?
   read -r p f < <(count "$log" "$kind")
@@ -42,7 +46,7 @@ layer() {
     broken+=("$name")
     tail -n 60 "$log"
   fi
-  echo "   $p passed, $f failed (log: $log)"
+  echo "   $p passed, $f failed in $((SECONDS - began)) s (log: $log)"
 }
 
 layer unit gtest build-local/tests/unit/unit_tests
@@ -71,5 +75,6 @@ layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-c
 layer e2e-wayland-gnome node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 --test-timeout=600000 tests/e2e-wayland/portal-task.test.js
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
+echo "all took ${SECONDS} s"
 echo "$passed passed, $failed failed"
 [ ${#broken[@]} -eq 0 ]
