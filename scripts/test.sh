@@ -69,10 +69,10 @@ if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
   layer pages node node --test --test-concurrency=1 tests/pages/
 fi
 layer package node node --test tests/package/
-layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 --test-timeout=600000 tests/e2e/
-layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 --test-timeout=600000 tests/e2e/scaled/
-layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 --test-timeout=600000 tests/e2e-wayland/sway-task.test.js
-layer e2e-wayland-gnome node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 --test-timeout=600000 tests/e2e-wayland/portal-task.test.js
+layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
+layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/scaled/
+layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e-wayland/sway-task.test.js
+layer e2e-wayland-gnome node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e-wayland/portal-task.test.js
 
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "all took ${SECONDS} s"

@@ -11,7 +11,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { startFixture } from '../e2e/support/fixture.js';
-import { alive } from '../e2e/support/procs.js';
+import { alive, own } from '../e2e/support/procs.js';
 import { PATIENCE, card, share, startFromChat, stepCalls, untilCard, untilRunner, dialogShown, CONSENT_TITLE } from '../e2e/support/task.js';
 import { closeStage, openStage } from '../e2e/support/stage.js';
 import { waitFor } from '../e2e/support/wait.js';
@@ -71,7 +71,7 @@ print(w, h, min(xs), min(ys), max(xs) + 1, max(ys) + 1 if ys else "")
 
 test('the desktop\'s dialog allows it, then Persian text is typed into a native window and Send is clicked after yes', async () => {
   // The permission: the runner's request shows the desktop's dialog, which the person answers.
-  const answerer = spawn('/usr/bin/python3', [ANSWER_DIALOG, 'share'], { stdio: 'ignore' });
+  const answerer = own(spawn('/usr/bin/python3', [ANSWER_DIALOG, 'share'], { stdio: 'ignore' }));
   try {
     assert.deepEqual(await app.inRunner("return await window.host.invoke('perms')"), { screen: false, accessibility: false });
     assert.equal(await app.inRunner("return await window.host.invoke('request_perm', { kind: 'screen' })"), true);

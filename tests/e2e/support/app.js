@@ -1,7 +1,7 @@
 // Starting and ending the app binary under test.
 import { spawn, spawnSync } from 'node:child_process';
 import { resolve } from 'node:path';
-import { alive } from './procs.js';
+import { alive, own } from './procs.js';
 import { waitFor } from './wait.js';
 import { windowsWithRole } from './x11.js';
 
@@ -23,6 +23,7 @@ export async function killApp() {
 // Starts the binary directly; answers the child and a promise of its exit status.
 export function launch(args = []) {
   const child = spawn(APP, args, { stdio: ['ignore', 'ignore', 'pipe'] });
+  own(child);
   let stderr = '';
   child.stderr.on('data', (d) => { stderr += d; });
   const exited = new Promise((resolveExit) => child.on('exit', (code, signal) => resolveExit({ code, signal, stderr })));

@@ -3,7 +3,7 @@
 import { spawn } from 'node:child_process';
 import { dirname, join } from 'node:path';
 import { APP } from './app.js';
-import { alive } from './procs.js';
+import { alive, own } from './procs.js';
 import { waitFor } from './wait.js';
 import { run } from './x11.js';
 
@@ -14,6 +14,7 @@ export const FIXTURE = join(dirname(APP), 'tests/x11/x11_fixture');
 // (env GDK_BACKEND=wayland) gets the keyboard only on a click, so it is not waited for there.
 export async function startFixture({ args = [], env = {}, active = true } = {}) {
   const child = spawn(FIXTURE, args, { stdio: ['pipe', 'pipe', 'ignore'], env: { ...process.env, ...env } });
+  own(child);
   const fx = {
     pid: child.pid,
     state: null,

@@ -7,7 +7,7 @@ import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { APP } from './app.js';
-import { alive } from './procs.js';
+import { alive, disown, own } from './procs.js';
 import { Driver } from './webdriver.js';
 import { waitFor } from './wait.js';
 import { run, windowInfo, windowsWithRole } from './x11.js';
@@ -46,7 +46,7 @@ export async function openApp({ env = process.env, args = [], log = 'app', binar
   const driver = await Driver.start({ env, output });
   closeSync(output);
   await driver.open(binary, args);
-  const pid = await waitFor(() => childApp(driver.process.pid, binary), { what: 'the app process' });
+  const pid = own(await waitFor(() => childApp(driver.process.pid, binary), { what: 'the app process' }));
   const mainId = await waitFor(() => windowsWithRole('main')[0], { what: 'the main window' });
   const agentId = await waitFor(() => windowsWithRole('agent')[0], { what: 'the runner window' });
   const mainHandle = await driver.request('GET', `/session/${driver.session}/window`);
@@ -78,6 +78,7 @@ export async function openApp({ env = process.env, args = [], log = 'app', binar
       await driver.stop();
       if (alive(pid)) process.kill(pid, 'SIGTERM');
       await waitFor(() => !alive(pid), { what: `the app (pid ${pid}) to end` });
+      disown(pid);
       // A new copy must not find this one still holding its name (it would hand over and end).
       await waitFor(() => windowsWithRole('main').length === 0, { what: 'the main window to go' });
     },

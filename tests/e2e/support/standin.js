@@ -2,6 +2,7 @@
 import { spawn } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 import { controlClient } from '../../../devservice/control-client.js';
+import { own } from './procs.js';
 import { waitFor } from './wait.js';
 
 export const PORT = Number(process.env.TARVIN_LOCAL_PORT ?? 47613);
@@ -14,6 +15,7 @@ export const QUICK = { job_queued_ms: 200, job_running_ms: 300, chat_piece_ms: 1
 // One try: answers the running child and the demo key, or null when it could not listen.
 async function listenOnce() {
   const child = spawn(process.execPath, [MAIN, '--port', String(PORT)], { stdio: ['ignore', 'pipe', 'ignore'] });
+  own(child);
   const exited = new Promise((resolve) => child.on('exit', resolve));
   let out = '';
   const key = await new Promise((resolve) => {

@@ -1,6 +1,7 @@
 // A minimal W3C WebDriver client for WebKitWebDriver driving the app binary.
 import { spawn } from 'node:child_process';
 import { createServer } from 'node:net';
+import { own } from './procs.js';
 import { waitFor } from './wait.js';
 
 async function freePort() {
@@ -20,6 +21,7 @@ export class Driver {
   static async start({ env, output = 'ignore' } = {}) {
     const port = await freePort();
     const process = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: ['ignore', output, output], env });
+    own(process);
     const driver = new Driver(port, process);
     await waitFor(() => fetch(`${driver.base}/status`).then((r) => r.ok), { what: 'WebKitWebDriver' });
     return driver;
@@ -31,11 +33,14 @@ export class Driver {
     this.session = null;
   }
 
+  // A command has a minute (a script's own limit is 30 s): a hung app fails the test instead of
+  // stalling it.
   async request(method, path, body) {
     const response = await fetch(`${this.base}${path}`, {
       method,
       headers: { 'content-type': 'application/json' },
       body: body === undefined ? undefined : JSON.stringify(body),
+      signal: AbortSignal.timeout(60000),
     });
     const json = await response.json();
     if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
