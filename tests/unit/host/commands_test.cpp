@@ -13,7 +13,7 @@ using test::repeat;
 
 const std::string good_key = "tk_live_" + std::string(40, 'a');
 
-using Harness = test::HostDoubles;
+using HostHarness = test::HostDoubles;
 
 TEST(AgentStart, GoalLengthIsCountedInCharactersAfterTrimming) {
     const std::string persian_letter = "س";
@@ -30,7 +30,7 @@ TEST(AgentStart, GoalLengthIsCountedInCharactersAfterTrimming) {
         {"", false},
     };
     for (const auto& c : cases) {
-        Harness h;
+        HostHarness h;
         const auto r = h.call("main", "agent_start", {{"goal", c.goal}, {"key", good_key}});
         EXPECT_EQ(r.ok(), c.ok) << c.goal.size();
         if (!c.ok) {
@@ -41,7 +41,7 @@ TEST(AgentStart, GoalLengthIsCountedInCharactersAfterTrimming) {
 }
 
 TEST(AgentStart, SendsTrimmedGoalAndKeyToTheRunnerAndTestsTheGoalFirst) {
-    Harness h;
+    HostHarness h;
     ASSERT_TRUE(h.call("main", "agent_start", {{"goal", "  open the site \n"}, {"key", good_key}}).ok());
     ASSERT_EQ(h.shell.events.size(), 1u);
     const auto& [target, event, payload] = h.shell.events[0];
@@ -67,12 +67,12 @@ TEST(Report, MovesTheMainWindowBeforeTheEventByType) {
         {{{"type", 3}}, {"emit main agent"}},
     };
     for (const auto& c : cases) {
-        Harness h;
+        HostHarness h;
         ASSERT_TRUE(h.call("agent", "report", {{"detail", c.detail}}).ok());
         EXPECT_EQ(h.shell.ops, c.ops) << c.detail.dump();
         EXPECT_EQ(std::get<2>(h.shell.events.at(0)), c.detail);
     }
-    Harness h;
+    HostHarness h;
     h.shell.visible.erase("main");
     EXPECT_EQ(h.call("agent", "report", {{"detail", nullptr}}).error(), "no main window");
     EXPECT_TRUE(h.shell.events.empty());
@@ -91,7 +91,7 @@ TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
         {"hidden", 900, {"hide agent", "yield_focus"}},
     };
     for (const auto& c : cases) {
-        Harness h;
+        HostHarness h;
         h.shell.primary = Monitor{0, 0, 1440, c.display_h, 1.0};
         ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", c.mode}}).ok());
         EXPECT_EQ(h.shell.ops, c.ops) << c.mode;
@@ -99,7 +99,7 @@ TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
 }
 
 TEST(SetMode, BarAlreadyVisibleIsNotShownAgainAndScaledDisplaysUsePoints) {
-    Harness h;
+    HostHarness h;
     h.shell.visible["agent"] = true;
     h.shell.primary = Monitor{0, 0, 2880, 1800, 2.0};
     ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
@@ -108,7 +108,7 @@ TEST(SetMode, BarAlreadyVisibleIsNotShownAgainAndScaledDisplaysUsePoints) {
 }
 
 TEST(SetMode, FallsBackToTheWindowsDisplayThenFails) {
-    Harness h;
+    HostHarness h;
     h.shell.primary.reset();
     h.shell.current = Monitor{1440, 0, 1000, 800, 1.0};
     ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
@@ -118,7 +118,7 @@ TEST(SetMode, FallsBackToTheWindowsDisplayThenFails) {
 }
 
 TEST(Frame, BuildsFourStripsAndReplacesOrClosesThem) {
-    Harness h;
+    HostHarness h;
     ASSERT_TRUE(h.call("agent", "frame", {{"on", true}}).ok());
     EXPECT_EQ(h.shell.ops, (std::vector<std::string>{
                                "frame frame-t 0,0 1440x4", "ignore_mouse frame-t",
@@ -152,7 +152,7 @@ TEST(Bridge, RefusesUngrantedUnknownAndMistypedCallsBeforeTheBody) {
         {"agent", "frame", {{"on", "yes"}}, "invalid args `on` for command `frame`: invalid type: expected a boolean"},
     };
     for (const auto& c : cases) {
-        Harness h;
+        HostHarness h;
         const auto r = h.call(c.window, c.command, c.args);
         ASSERT_FALSE(r.ok()) << c.command;
         EXPECT_EQ(r.error(), c.error);
@@ -162,7 +162,7 @@ TEST(Bridge, RefusesUngrantedUnknownAndMistypedCallsBeforeTheBody) {
 }
 
 TEST(Bridge, WorkerCommandsAnswerFromAWorkerThread) {
-    Harness h;
+    HostHarness h;
     Executor workers(2);
     Bridge bridge(h.services, workers);
     std::promise<Result<Json>> answer;
@@ -204,7 +204,7 @@ TEST(Bridge, MessagesAreRefusedWhenTooDeepRepeatedOrMalformed) {
 }
 
 TEST(Bridge, AcceptedMessagesReachTheBodyWhole) {
-    Harness h;
+    HostHarness h;
     auto deepest = parse_call(nested_report(62));
     ASSERT_TRUE(deepest.ok()) << deepest.error();
     ASSERT_TRUE(h.call("agent", deepest->command, deepest->args).ok());
@@ -231,7 +231,7 @@ TEST(Bridge, MessagesOverTheLimitAreRefusedUnread) {
 }
 
 TEST(Keys, SetRefusesBadKeysAndKeepsTheStoredOne) {
-    Harness h;
+    HostHarness h;
     ASSERT_TRUE(h.call("main", "key_set", {{"key", good_key}}).ok());
     EXPECT_EQ(h.call("main", "key_get", Json::object()).value(), good_key);
     EXPECT_EQ(h.call("main", "key_set", {{"key", "tk_live_xyz"}}).error(), "کلید نامعتبر است");
@@ -242,7 +242,7 @@ TEST(Keys, SetRefusesBadKeysAndKeepsTheStoredOne) {
 }
 
 TEST(Keys, GetAnswersNullForAStoredValueOfTheWrongForm) {
-    Harness h;
+    HostHarness h;
     h.keys.stored = "hunter2-from-another-program";
     EXPECT_TRUE(h.call("main", "key_get", Json::object()).value().is_null());
     EXPECT_EQ(h.keys.stored, "hunter2-from-another-program");
@@ -263,7 +263,7 @@ TEST(OpenUrl, AcceptsOnlyTheServiceAndTheSecuritySettings) {
         {"file:///etc/passwd", false},
     };
     for (const auto& c : cases) {
-        Harness h;
+        HostHarness h;
         const auto r = h.call("main", "open_url", {{"url", c.url}});
         EXPECT_EQ(r.ok(), c.ok) << c.url;
         if (!c.ok) {
