@@ -144,6 +144,9 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self_ptr) {
 void WebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self_ptr) {
     auto& self = *static_cast<WebWindow*>(self_ptr);
     if (event == WEBKIT_LOAD_STARTED) {
+        // A load started from elsewhere (automation, a reload) must not be followed by one of
+        // ours, which would replace the document that the queued events are about to reach.
+        self.requested_ = true;
         self.loaded_ = false;
     } else if (event == WEBKIT_LOAD_FINISHED) {
         self.loaded_ = true;

@@ -86,7 +86,7 @@ private:
     GtkWidget* window_;  // owned by GTK's toplevel list until destroyed here
     WebKitWebView* view_;
     GObjectPtr<WebKitUserContentManager> content_;
-    bool requested_ = false;
+    bool requested_ = false;  // a load has begun, whoever began it: events wait for it to finish
     bool loaded_ = false;
     std::vector<std::string> pending_;
 };

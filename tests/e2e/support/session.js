@@ -61,14 +61,16 @@ export async function openApp({ env = process.env, args = [], log = 'app', binar
     agentId,
     // Runs `body` in the runner page, then comes back to the main page. The runner's page loads
     // with its first event: a journey that speaks to it before any task loads it the same way.
+    // A page the app has begun to load is waited for, never loaded again.
     async inRunner(body, ...args) {
       await driver.switchTo(runnerHandle);
       try {
-        const ready = "return typeof window.host?.invoke === 'function' && document.readyState === 'complete'";
-        if (!(await driver.run(ready))) {
+        const page = `return { blank: location.href === 'about:blank',
+          ready: typeof window.host?.invoke === 'function' && document.readyState === 'complete' }`;
+        if ((await driver.run(page)).blank) {
           await driver.request('POST', `/session/${driver.session}/url`, { url: runnerUrl });
-          await waitFor(() => driver.run(ready), { what: 'the runner page loaded' });
         }
+        await waitFor(async () => (await driver.run(page)).ready, { what: 'the runner page loaded' });
         return await driver.run(body, ...args);
       } finally {
         await driver.switchTo(mainHandle);
