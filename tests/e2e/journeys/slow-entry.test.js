@@ -3,7 +3,7 @@
 // stays, and once the service answers again the retry enters the app.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { newProfile, openApp, painted, textOf, visible } from '../support/session.js';
+import { newProfile, openApp, painted, startedUp, textOf, visible } from '../support/session.js';
 import { startStandIn } from '../support/standin.js';
 import { checkpoint } from '../support/task.js';
 import { waitFor } from '../support/wait.js';
@@ -20,6 +20,7 @@ before(async () => {
   profile = newProfile('slow-entry');
   svc = await startStandIn();
   app = await openApp({ env: profile.env, log: 'slow-entry' });
+  await startedUp(app);
 });
 
 after(async () => {

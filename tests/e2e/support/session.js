@@ -45,47 +45,55 @@ export async function openApp({ env = process.env, args = [], log = 'app', binar
   const output = openSync(join(LOGS, `${log}.log`), 'a');
   const driver = await Driver.start({ env, output });
   closeSync(output);
-  await driver.open(binary, args);
-  const pid = own(await waitFor(() => childApp(driver.process.pid, binary), { what: 'the app process' }));
-  const mainId = await waitFor(() => windowsWithRole('main')[0], { what: 'the main window' });
-  const agentId = await waitFor(() => windowsWithRole('agent')[0], { what: 'the runner window' });
-  const mainHandle = await driver.request('GET', `/session/${driver.session}/window`);
-  // Before any task the runner's is the only other view (the frame pieces come with a task).
-  const runnerHandle = await waitFor(async () => (await driver.windowHandles()).find((h) => h !== mainHandle),
-    { what: 'the runner page' });
-  const runnerUrl = (await driver.url()).replace(/[^/]*$/, 'agent.html');
-  const app = {
-    driver,
-    pid,
-    mainId,
-    agentId,
-    // Runs `body` in the runner page, then comes back to the main page. The runner's page loads
-    // with its first event: a journey that speaks to it before any task loads it the same way.
-    // A page the app has begun to load is waited for, never loaded again.
-    async inRunner(body, ...args) {
-      await driver.switchTo(runnerHandle);
-      try {
-        const page = `return { blank: location.href === 'about:blank',
-          ready: typeof window.host?.invoke === 'function' && document.readyState === 'complete' }`;
-        if ((await driver.run(page)).blank) {
-          await driver.request('POST', `/session/${driver.session}/url`, { url: runnerUrl });
+  let pid = null;
+  try {
+    await driver.open(binary, args);
+    pid = own(await waitFor(() => childApp(driver.process.pid, binary), { what: 'the app process' }));
+    const mainId = await waitFor(() => windowsWithRole('main')[0], { what: 'the main window' });
+    const agentId = await waitFor(() => windowsWithRole('agent')[0], { what: 'the runner window' });
+    const mainHandle = await driver.request('GET', `/session/${driver.session}/window`);
+    // Before any task the runner's is the only other view (the frame pieces come with a task).
+    const runnerHandle = await waitFor(async () => (await driver.windowHandles()).find((h) => h !== mainHandle),
+      { what: 'the runner page' });
+    const runnerUrl = (await driver.url()).replace(/[^/]*$/, 'agent.html');
+    const app = {
+      driver,
+      pid,
+      mainId,
+      agentId,
+      // Runs `body` in the runner page, then comes back to the main page. The runner's page loads
+      // with its first event: a journey that speaks to it before any task loads it the same way.
+      // A page the app has begun to load is waited for, never loaded again.
+      async inRunner(body, ...args) {
+        await driver.switchTo(runnerHandle);
+        try {
+          const page = `return { blank: location.href === 'about:blank',
+            ready: typeof window.host?.invoke === 'function' && document.readyState === 'complete' }`;
+          if ((await driver.run(page)).blank) {
+            await driver.request('POST', `/session/${driver.session}/url`, { url: runnerUrl });
+          }
+          await waitFor(async () => (await driver.run(page)).ready, { what: 'the runner page loaded' });
+          return await driver.run(body, ...args);
+        } finally {
+          await driver.switchTo(mainHandle);
         }
-        await waitFor(async () => (await driver.run(page)).ready, { what: 'the runner page loaded' });
-        return await driver.run(body, ...args);
-      } finally {
-        await driver.switchTo(mainHandle);
-      }
-    },
-    async close() {
-      await driver.stop();
-      if (alive(pid)) process.kill(pid, 'SIGTERM');
-      await waitFor(() => !alive(pid), { what: `the app (pid ${pid}) to end` });
-      disown(pid);
-      // A new copy must not find this one still holding its name (it would hand over and end).
-      await waitFor(() => windowsWithRole('main').length === 0, { what: 'the main window to go' });
-    },
-  };
-  return app;
+      },
+      async close() {
+        await driver.stop();
+        if (alive(pid)) process.kill(pid, 'SIGTERM');
+        await waitFor(() => !alive(pid), { what: `the app (pid ${pid}) to end` });
+        disown(pid);
+        // A new copy must not find this one still holding its name (it would hand over and end).
+        await waitFor(() => windowsWithRole('main').length === 0, { what: 'the main window to go' });
+      },
+    };
+    return app;
+  } catch (error) {
+    // A start that failed half-way leaves nothing behind for the next test to find.
+    await driver.stop();
+    if (pid && alive(pid)) process.kill(pid, 'SIGKILL');
+    throw error;
+  }
 }
 
 // Reads the main page.
@@ -95,8 +103,15 @@ export const visible = (driver, css) => driver.run(`const el = document.querySel
 export const textOf = (driver, css) => driver.run(`const el = document.querySelector(arguments[0]);
   return el ? el.textContent : null;`, css);
 
+// Waits until the main page's start-up is over (it shows the sign-in or the app). A key left in
+// the keyring by an earlier test is unknown to this test's stand-in, and the 401 it gets clears
+// the stored key: a key stored before that would be cleared with it.
+export const startedUp = (app) =>
+  waitFor(async () => (await visible(app.driver, '#login')) || visible(app.driver, '#app'), { what: 'the start-up' });
+
 // Stores the key in the Secret Service through the app and enters with it, as after a sign-in.
 export async function enterWithKey(app, key) {
+  await startedUp(app);
   const stored = await app.driver.invoke('key_set', { key });
   if (stored.error) throw new Error(`key_set: ${stored.error}`);
   await app.driver.request('POST', `/session/${app.driver.session}/refresh`, {});
