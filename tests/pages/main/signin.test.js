@@ -185,7 +185,8 @@ test('a refused key_set signs in for this run, says so once, and claims no more'
   const { key } = await control.confirmSignin(state);
   await nextClaim();
   await until(() => isVisible(page, '#app'), { what: 'the app' });
-  assert.equal(await text(page, '#toast'), KEY_NOT_KEPT);
+  // The app may show before the refusal has come back from the host.
+  await until(async () => (await text(page, '#toast')) === KEY_NOT_KEPT, { what: 'the toast' });
   assert.equal(await isVisible(page, '#login-err'), false);
   assert.equal((await hostSettings(page)).key ?? null, null, 'nothing was stored');
   const count = (await claims()).length;
