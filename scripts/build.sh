@@ -4,17 +4,14 @@
 # the app itself under both (build-asan-app/tarvin, for the end-to-end shutdown test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# One compiler run per batch of sources: the shared headers (JSON, GTK, WebKit, GoogleTest) are
-# read a few times instead of once per file, which more than halves a clean build.
-unity=-DCMAKE_UNITY_BUILD=ON
 export TARVIN_LOCAL_PORT="${TARVIN_LOCAL_PORT:-47613}"
 
-cmake -S . -B build-local -G Ninja "$unity" -DTARVIN_BASE_URL="http://127.0.0.1:${TARVIN_LOCAL_PORT}" >/dev/null
+cmake -S . -B build-local -G Ninja -DTARVIN_BASE_URL="http://127.0.0.1:${TARVIN_LOCAL_PORT}" >/dev/null
 cmake --build build-local -j2
 if [ "${1:-}" = "asan" ]; then
-  cmake -S . -B build-asan -G Ninja "$unity" -DTARVIN_PORTABLE_ONLY=ON -DTARVIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+  cmake -S . -B build-asan -G Ninja -DTARVIN_PORTABLE_ONLY=ON -DTARVIN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
   cmake --build build-asan -j2
-  cmake -S . -B build-asan-app -G Ninja "$unity" -DTARVIN_SANITIZE=ON \
+  cmake -S . -B build-asan-app -G Ninja -DTARVIN_SANITIZE=ON \
     -DTARVIN_BASE_URL="http://127.0.0.1:${TARVIN_LOCAL_PORT}" >/dev/null
   cmake --build build-asan-app -j2 --target tarvin
 fi

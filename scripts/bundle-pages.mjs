@@ -2,23 +2,27 @@
 // instead of forty; the sources stay plain modules for the tests.
 //   node scripts/bundle-pages.mjs OUT_DIR CONFIG_JS
 import { build } from 'esbuild';
+import { join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [outDir, configJs] = process.argv.slice(2);
-if (!outDir || !configJs) {
+const [outDir, configArg] = process.argv.slice(2);
+if (!outDir || !configArg) {
   console.error('usage: bundle-pages.mjs OUT_DIR CONFIG_JS');
   process.exit(2);
 }
+const configJs = resolve(configArg);
 const ui = fileURLToPath(new URL('../ui/', import.meta.url));
 
 // The pages import the shared modules by their served path; the settings module is generated.
+const generated = join(ui, 'shared/config.js');
 const servedPaths = {
   name: 'served-paths',
   setup(b) {
-    const shared = `${ui}shared`;
-    b.onResolve({ filter: /config\.js$/ }, ({ path, resolveDir }) =>
-      (path === '/shared/config.js' || (path === './config.js' && resolveDir === shared) ? { path: configJs } : undefined));
-    b.onResolve({ filter: /^\/shared\// }, ({ path }) => ({ path: `${ui}${path.slice(1)}` }));
+    b.onResolve({ filter: /^\/|config\.js$/ }, ({ path, resolveDir, kind }) => {
+      if (kind === 'entry-point') return undefined;
+      const file = path.startsWith('/') ? join(ui, path) : resolve(resolveDir, path);
+      return { path: file === generated ? configJs : file };
+    });
   },
 };
 

@@ -10,7 +10,7 @@ out=test-output/fuzz
 mkdir -p "$out"
 
 if ! CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTARVIN_PORTABLE_ONLY=ON -DTARVIN_FUZZ=ON \
-       -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON >/dev/null || ! cmake --build build-fuzz -j2; then
+       -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || ! cmake --build build-fuzz -j2; then
   echo "fuzz targets did not build"
   echo "0 passed, 1 failed"
   exit 1
