@@ -55,6 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::check(call.error().starts_with("malformed call"), "a refused message says why");
         return 0;
     }
+    // Asked of the bridge's own check, not read from the answer's text, which may echo the input.
+    const bool refused = check_call(find_command(call->command), call->command, window, call->args).has_value();
     std::promise<Result<Json>> answer;
     int answers = 0;
     host.bridge.invoke(window, call->command, std::move(call->args), [&](Result<Json> r) {
@@ -63,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     });
     const auto result = answer.get_future().get();
     fuzz::check(answers == 1, "one answer per call");
-    if (!result.ok() && (result.error().find("not allowed on window") != std::string::npos ||
-                         result.error().starts_with("invalid args") || result.error().starts_with("command "))) {
+    if (refused) {
+        fuzz::check(!result.ok(), "a refused call is answered with an error");
         fuzz::check(host.shell.ops.empty() && host.input->log.empty() && host.desktop.opened.empty(),
                     "a call the bridge refuses runs nothing");
     }
