@@ -36,15 +36,15 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
 
     Buffers& b = buffers();
     std::lock_guard lock(b.mutex);
-    if (auto captured = screen.capture(display, b.frame); !captured) return Error{captured.error()};
-
-    // The focus query mostly waits for other processes to answer: it runs beside the image work.
+    // The focus query mostly waits for other processes to answer: it runs beside the screen
+    // read and the image work.
     std::future<Focus> focus;
     try {
         focus = std::async(std::launch::async, [&access] { return access.focus(); });
     } catch (const std::system_error&) {
         focus = std::async(std::launch::deferred, [&access] { return access.focus(); });
     }
+    if (auto captured = screen.capture(display, b.frame); !captured) return Error{captured.error()};
 
     // One scale for both axes, taken from the width.
     const double s = static_cast<double>(b.frame.width) / (bounds.w == 0 ? 1.0 : static_cast<double>(bounds.w));

@@ -20,7 +20,8 @@ struct Taps {
     static Taps make(std::uint32_t in, std::uint32_t out, int bits);
 };
 
-// Reusable state of a downscale: the weights for one size pair and a row of scratch.
+// Reusable state of a downscale: the weights for one size pair and rows of scratch. Large
+// pictures are made on two threads, a half each.
 class Resizer {
 public:
     enum class Kernels { fastest, portable };  // portable: no CPU-specific instructions
@@ -32,14 +33,21 @@ public:
     void resize(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst);
 
 private:
+    // One row of the vertical pass and the input rows it blends, for each thread.
+    struct Scratch {
+        std::vector<const std::uint8_t*> rows;
+        std::vector<std::uint8_t> row;
+    };
+    void resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, Scratch& s) const;
+
     bool vector_;
+    bool two_cores_;
     Taps vertical_;
     Taps horizontal_;
     std::vector<std::uint16_t> vertical_w_;   // 16-bit fractions, see blend_rows
     std::vector<std::int16_t> horizontal_w_;  // pairs of 14-bit weights, see blend_pixels
     std::uint32_t horizontal_groups_ = 0;     // groups of four taps per output pixel
-    std::vector<const std::uint8_t*> rows_;  // the input rows of one output row
-    std::vector<std::uint8_t> row_;
+    Scratch scratch_[2];
 };
 
 }  // namespace tarvin::control

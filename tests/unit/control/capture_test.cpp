@@ -97,7 +97,10 @@ std::vector<double> reference_axis(const std::vector<double>& in, std::size_t co
         for (std::size_t i = 0; i < out_count; ++i) {
             const double centre = (i + 0.5) * scale;
             double sum = 0, acc = 0;
-            for (std::size_t j = 0; j < count; ++j) {
+            // Inputs beyond the support weigh nothing; skipping them keeps large pictures quick.
+            const auto from = static_cast<std::size_t>(std::max(0.0, std::floor(centre - support - 1)));
+            const auto to = std::min(count, static_cast<std::size_t>(centre + support + 2));
+            for (std::size_t j = from; j < to; ++j) {
                 const double w = std::max(0.0, 1.0 - std::abs((j + 0.5 - centre) / support));
                 sum += w;
                 acc += w * in[line * line_stride + j * stride_in];
@@ -128,7 +131,8 @@ TEST(Resize, MatchesAFloatingPointTriangleFilterWithinOneLevel) {
     const struct {
         std::uint32_t w, h, ow, oh;
     } sizes[] = {{90, 56, 40, 25}, {64, 48, 64, 48}, {301, 7, 128, 3}, {37, 91, 13, 40},
-                 {3000, 1, 1280, 1}, {50, 50, 1, 1}, {45, 20, 20, 20}};
+                 {3000, 1, 1280, 1}, {50, 50, 1, 1}, {45, 20, 20, 20},
+                 {2880, 451, 1280, 201}};  // the last is made on two threads
     for (auto kernels : {Resizer::Kernels::fastest, Resizer::Kernels::portable}) {
         Resizer resizer(kernels);
         for (const auto& s : sizes) {
