@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
@@ -8,10 +9,15 @@
 
 namespace tarvin::control {
 
-// A baseline JPEG encoder (libjpeg-turbo) that keeps its handle and output buffer
-// between pictures. Not for use by two threads at once.
+// A baseline JPEG encoder (libjpeg-turbo, with the choices of its TurboJPEG front end: 4:2:0,
+// standard Huffman tables, the fast DCT below quality 96) that keeps its state and output
+// buffer between pictures. Not for use by two threads at once.
 class JpegEncoder {
 public:
+    // Called before the encoder reads the first `rows` rows, so that they may still be in
+    // the making; it returns once they are there. It must not throw.
+    using RowsReady = std::function<void(std::uint32_t rows)>;
+
     JpegEncoder();
     ~JpegEncoder();
     JpegEncoder(const JpegEncoder&) = delete;
@@ -20,18 +26,11 @@ public:
     // Encodes `w` x `h` pixels of 4 bytes each (R, G, B, and one byte that is ignored),
     // rows packed. The bytes stay valid until the next call.
     Result<std::span<const std::uint8_t>> encode_rgbx(const std::uint8_t* pixels, std::uint32_t w,
-                                                      std::uint32_t h, int quality);
+                                                      std::uint32_t h, int quality, const RowsReady& ready = {});
 
 private:
-    struct HandleFree {
-        void operator()(void* h) const;
-    };
-    struct BufferFree {
-        void operator()(unsigned char* p) const;
-    };
-    std::unique_ptr<void, HandleFree> handle_;
-    std::unique_ptr<unsigned char, BufferFree> buffer_;
-    std::size_t capacity_ = 0;
+    struct State;
+    std::unique_ptr<State> state_;
 };
 
 }  // namespace tarvin::control

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TARVIN_AVX2 1
@@ -22,8 +20,6 @@ constexpr int vertical_bits = 16;
 constexpr int horizontal_bits = 14;
 // The horizontal vector kernel reads up to three pixels past a window's end.
 constexpr std::size_t row_slack = 16;
-// Below this many output pixels a second thread costs more than it saves.
-constexpr std::uint64_t min_split_pixels = 128 * 1024;
 
 // Bytes [from, len) of one output row of the vertical pass.
 void blend_rows_portable(const std::uint8_t* const* rows, const std::uint16_t* w, std::uint32_t n,
@@ -153,10 +149,14 @@ Taps Taps::make(std::uint32_t in, std::uint32_t out, int bits) {
     return t;
 }
 
-Resizer::Resizer(Kernels k)
-    : vector_(k == Kernels::fastest && have_avx2()), two_cores_(std::thread::hardware_concurrency() > 1) {}
+Resizer::Resizer(Kernels k) : vector_(k == Kernels::fastest && have_avx2()) {}
 
 void Resizer::resize(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst) {
+    prepare(src, out_w, out_h, dst);
+    resize_rows(src, dst, 0, out_h, 0);
+}
+
+void Resizer::prepare(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst) {
     if (vertical_.in != src.height || vertical_.out != out_h) {
         vertical_ = Taps::make(src.height, out_h, vertical_bits);
         // A weight of exactly 1 does not fit 16 bits; 1 - 2^-16 still rounds back to the input.
@@ -178,28 +178,15 @@ void Resizer::resize(const Image& src, std::uint32_t out_w, std::uint32_t out_h,
             }
     }
     dst.reshape(out_w, out_h);
-    if (out_w == 0 || out_h == 0 || src.width == 0 || src.height == 0) return;
-
-    const std::size_t row_bytes = std::size_t{src.width} * 4;
-    for (Scratch& s : scratch_) {  // sized here, so that the threads allocate nothing
-        s.row.resize(row_bytes + row_slack);
+    for (Scratch& s : lanes_) {  // sized here, so that making rows allocates nothing
+        s.row.resize(std::size_t{src.width} * 4 + row_slack);
         s.rows.resize(vertical_.n);
     }
-    // Two halves of the output rows, the lower one on a second core where there is one.
-    std::uint32_t split = out_h;
-    std::jthread lower;
-    if (two_cores_ && std::uint64_t{out_w} * out_h >= min_split_pixels) {
-        split = out_h / 2;
-        try {
-            lower = std::jthread([this, &src, &dst, split, out_h] { resize_rows(src, dst, split, out_h, scratch_[1]); });
-        } catch (const std::system_error&) {
-            split = out_h;  // no thread to be had: all rows here
-        }
-    }
-    resize_rows(src, dst, 0, split, scratch_[0]);
 }
 
-void Resizer::resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, Scratch& s) const {
+void Resizer::resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, int lane) {
+    if (dst.width == 0 || src.width == 0 || src.height == 0) return;
+    Scratch& s = lanes_[lane];
     const std::size_t row_bytes = std::size_t{src.width} * 4;
     const std::uint32_t n = vertical_.n;
     const std::uint8_t** rows = s.rows.data();
@@ -210,11 +197,12 @@ void Resizer::resize_rows(const Image& src, Image& dst, std::uint32_t from, std:
         if (vector_) {
             blend_rows_avx2(rows, w, n, s.row.data(), row_bytes);
             blend_pixels_avx2(s.row.data(), horizontal_, horizontal_w_.data(), horizontal_groups_, dst.row(y));
-            continue;
-        }
+        } else
 #endif
-        blend_rows_portable(rows, w, n, s.row.data(), 0, row_bytes);
-        blend_pixels_portable(s.row.data(), horizontal_, dst.row(y));
+        {
+            blend_rows_portable(rows, w, n, s.row.data(), 0, row_bytes);
+            blend_pixels_portable(s.row.data(), horizontal_, dst.row(y));
+        }
     }
 }
 

@@ -20,8 +20,7 @@ struct Taps {
     static Taps make(std::uint32_t in, std::uint32_t out, int bits);
 };
 
-// Reusable state of a downscale: the weights for one size pair and rows of scratch. Large
-// pictures are made on two threads, a half each.
+// Reusable state of a downscale: the weights for one size pair and rows of scratch.
 class Resizer {
 public:
     enum class Kernels { fastest, portable };  // portable: no CPU-specific instructions
@@ -32,22 +31,26 @@ public:
     // as alpha is dropped.
     void resize(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst);
 
+    // The same in parts, so that the rows can be shared out: `prepare` sets the weights and
+    // shapes `dst`; then `resize_rows` makes the output rows [from, to). Two calls with
+    // different lanes (0 and 1) may run at once.
+    void prepare(const Image& src, std::uint32_t out_w, std::uint32_t out_h, Image& dst);
+    void resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, int lane);
+
 private:
-    // One row of the vertical pass and the input rows it blends, for each thread.
+    // One row of the vertical pass and the input rows it blends.
     struct Scratch {
         std::vector<const std::uint8_t*> rows;
         std::vector<std::uint8_t> row;
     };
-    void resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, Scratch& s) const;
 
     bool vector_;
-    bool two_cores_;
     Taps vertical_;
     Taps horizontal_;
     std::vector<std::uint16_t> vertical_w_;   // 16-bit fractions, see blend_rows
     std::vector<std::int16_t> horizontal_w_;  // pairs of 14-bit weights, see blend_pixels
     std::uint32_t horizontal_groups_ = 0;     // groups of four taps per output pixel
-    Scratch scratch_[2];
+    Scratch lanes_[2];
 };
 
 }  // namespace tarvin::control

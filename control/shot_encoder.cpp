@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <system_error>
+#include <thread>
 
 #include "control/mask.h"
 
@@ -15,15 +17,52 @@ std::pair<std::uint32_t, std::uint32_t> shot_size(std::uint32_t w, std::uint32_t
     return {max_shot_width, static_cast<std::uint32_t>(limited)};
 }
 
+ShotEncoder::ShotEncoder() : two_cores_(std::thread::hardware_concurrency() > 1) {}
+
 Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy, std::span<const Rect> windows) {
     paint_mask(frame, ox, oy, windows);
     const auto [w, h] = shot_size(frame.width, frame.height);
-    const Image* picture = &frame;
-    if (w != frame.width || h != frame.height) {
-        resizer_.resize(frame, w, h, scaled_);
-        picture = &scaled_;
+    if (w == frame.width && h == frame.height) return finish(jpeg_.encode_rgbx(frame.rgba.data(), w, h, shot_quality), w, h);
+
+    // The scaled rows are made in bands, taken in order by whichever thread is free: a second
+    // thread (with two cores) takes band after band, and this one encodes the rows in order,
+    // taking the next free band itself whenever the rows it needs are not made yet.
+    resizer_.prepare(frame, w, h, scaled_);
+    const std::uint32_t bands = (h + band_rows - 1) / band_rows;
+    if (bands > band_capacity_) {
+        made_ = std::make_unique<std::atomic<bool>[]>(bands);
+        band_capacity_ = bands;
     }
-    auto bytes = jpeg_.encode_rgbx(picture->rgba.data(), w, h, shot_quality);
+    for (std::uint32_t k = 0; k < bands; ++k) made_[k].store(false, std::memory_order_relaxed);
+    std::atomic<std::uint32_t> next{0};
+    const auto take_band = [&](int lane) {
+        const std::uint32_t k = next.fetch_add(1, std::memory_order_relaxed);
+        if (k >= bands) return false;
+        resizer_.resize_rows(frame, scaled_, k * band_rows, std::min(h, (k + 1) * band_rows), lane);
+        made_[k].store(true, std::memory_order_release);
+        made_[k].notify_all();
+        return true;
+    };
+    std::jthread helper;
+    if (two_cores_) {
+        try {
+            helper = std::jthread([&take_band] {
+                while (take_band(1)) {
+                }
+            });
+        } catch (const std::system_error&) {
+            // no second thread to be had: this one makes every band
+        }
+    }
+    const auto wait_for = [&](std::uint32_t rows) {
+        std::atomic<bool>& needed = made_[(rows - 1) / band_rows];
+        while (!needed.load(std::memory_order_acquire))
+            if (!take_band(0)) needed.wait(false, std::memory_order_acquire);
+    };
+    return finish(jpeg_.encode_rgbx(scaled_.rgba.data(), w, h, shot_quality, wait_for), w, h);
+}
+
+Result<Jpeg> ShotEncoder::finish(Result<std::span<const std::uint8_t>> bytes, std::uint32_t w, std::uint32_t h) {
     if (!bytes) return Error{bytes.error()};
     return Jpeg{*bytes, w, h};
 }

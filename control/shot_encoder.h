@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "control/geo.h"
@@ -27,12 +29,22 @@ struct Jpeg {
 // a capture allocates nothing once the sizes are known. Not for two threads at once.
 class ShotEncoder {
 public:
+    ShotEncoder();
+
     // Paints the app's windows (physical pixels of the desktop) over `frame`, whose top-left
     // pixel lies at (ox, oy), scales it down to at most 1280 wide with the triangle filter,
     // drops alpha and encodes it at quality 72. `frame` is painted on.
     Result<Jpeg> encode(Image& frame, std::int32_t ox, std::int32_t oy, std::span<const Rect> windows);
 
 private:
+    static Result<Jpeg> finish(Result<std::span<const std::uint8_t>> bytes, std::uint32_t w, std::uint32_t h);
+
+    // Rows scaled at a time: one row of the encoder's 16 x 16 blocks.
+    static constexpr std::uint32_t band_rows = 16;
+
+    bool two_cores_;
+    std::unique_ptr<std::atomic<bool>[]> made_;  // per band of the scaled picture: made yet
+    std::uint32_t band_capacity_ = 0;
     Resizer resizer_;
     Image scaled_;
     JpegEncoder jpeg_;

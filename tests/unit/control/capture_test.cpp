@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -9,6 +10,7 @@
 #include <turbojpeg.h>
 
 #include "control/grab.h"
+#include "control/jpeg.h"
 #include "control/mask.h"
 #include "control/resize.h"
 #include "control/shot_encoder.h"
@@ -97,10 +99,7 @@ std::vector<double> reference_axis(const std::vector<double>& in, std::size_t co
         for (std::size_t i = 0; i < out_count; ++i) {
             const double centre = (i + 0.5) * scale;
             double sum = 0, acc = 0;
-            // Inputs beyond the support weigh nothing; skipping them keeps large pictures quick.
-            const auto from = static_cast<std::size_t>(std::max(0.0, std::floor(centre - support - 1)));
-            const auto to = std::min(count, static_cast<std::size_t>(centre + support + 2));
-            for (std::size_t j = from; j < to; ++j) {
+            for (std::size_t j = 0; j < count; ++j) {
                 const double w = std::max(0.0, 1.0 - std::abs((j + 0.5 - centre) / support));
                 sum += w;
                 acc += w * in[line * line_stride + j * stride_in];
@@ -131,8 +130,7 @@ TEST(Resize, MatchesAFloatingPointTriangleFilterWithinOneLevel) {
     const struct {
         std::uint32_t w, h, ow, oh;
     } sizes[] = {{90, 56, 40, 25}, {64, 48, 64, 48}, {301, 7, 128, 3}, {37, 91, 13, 40},
-                 {3000, 1, 1280, 1}, {50, 50, 1, 1}, {45, 20, 20, 20},
-                 {2880, 451, 1280, 201}};  // the last is made on two threads
+                 {3000, 1, 1280, 1}, {50, 50, 1, 1}, {45, 20, 20, 20}};
     for (auto kernels : {Resizer::Kernels::fastest, Resizer::Kernels::portable}) {
         Resizer resizer(kernels);
         for (const auto& s : sizes) {
@@ -173,6 +171,66 @@ TEST(Resize, BothKernelsAgreeExactly) {
     for (std::uint32_t y = 0; y < 18; ++y)
         for (std::uint32_t x = 0; x < 1280; ++x)
             ASSERT_EQ(std::memcmp(a.row(y) + x * 4, b.row(y) + x * 4, 3), 0) << x << "," << y;
+}
+
+// A picture with every kind of content the encoder meets: noise, gradients, hard edges.
+Image noisy(std::uint32_t w, std::uint32_t h, unsigned seed) {
+    Image img;
+    img.reshape(w, h);
+    std::mt19937 random(seed);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = img.row(y) + x * 4;
+            p[0] = static_cast<std::uint8_t>(x * 255 / w);
+            p[1] = static_cast<std::uint8_t>((x / 7 + y / 5) % 2 * 200);
+            p[2] = static_cast<std::uint8_t>(random());
+            p[3] = 0xFF;
+        }
+    return img;
+}
+
+TEST(Jpeg, EncodesByteForByteAsTurboJpegDoesAndAsksForRowsInOrder) {
+    tjhandle tj = tjInitCompress();
+    JpegEncoder encoder;
+    for (const auto& [w, h, quality] : {std::tuple{1280u, 800u, 72}, {333u, 177u, 72}, {1u, 1u, 72}, {64u, 17u, 97}}) {
+        const Image img = noisy(w, h, w + h);
+        std::vector<unsigned char> want(tjBufSize(int(w), int(h), TJSAMP_420));
+        unsigned char* buffer = want.data();
+        unsigned long size = want.size();
+        ASSERT_EQ(tjCompress2(tj, img.rgba.data(), int(w), 0, int(h), TJPF_RGBX, &buffer, &size, TJSAMP_420, quality,
+                              TJFLAG_NOREALLOC), 0);
+        want.resize(size);
+        std::vector<std::uint32_t> asked;
+        auto got = encoder.encode_rgbx(img.rgba.data(), w, h, quality, [&](std::uint32_t rows) { asked.push_back(rows); });
+        ASSERT_TRUE(got.ok()) << got.error();
+        EXPECT_EQ(std::vector<unsigned char>(got->begin(), got->end()), want) << w << "x" << h << " q" << quality;
+        EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
+        EXPECT_EQ(asked.back(), h);
+    }
+    tjDestroy(tj);
+    EXPECT_FALSE(encoder.encode_rgbx(nullptr, 0, 10, 72).ok());
+}
+
+TEST(ShotEncoder, MakesTheSamePictureOnTwoThreadsAsOnOne) {
+    // Scaled to 1280 x 493: 31 bands, the last one short. Two pictures in turn, so that a row
+    // read before it is made shows up as the other picture's.
+    const Image pristine[] = {noisy(2597, 1000, 5), noisy(2597, 1000, 6)};
+    std::vector<std::uint8_t> want[2];
+    for (int i = 0; i < 2; ++i) {
+        Image scaled;
+        Resizer().resize(pristine[i], 1280, 493, scaled);
+        JpegEncoder one_thread;
+        const auto bytes = one_thread.encode_rgbx(scaled.rgba.data(), 1280, 493, shot_quality);
+        ASSERT_TRUE(bytes.ok());
+        want[i].assign(bytes->begin(), bytes->end());
+    }
+    ShotEncoder encoder;
+    for (int round = 0; round < 30; ++round) {  // the threads meet at different rows each time
+        Image frame = pristine[round % 2];
+        auto got = encoder.encode(frame, 0, 0, {});
+        ASSERT_TRUE(got.ok()) << got.error();
+        ASSERT_EQ(std::vector<std::uint8_t>(got->bytes.begin(), got->bytes.end()), want[round % 2]) << "round " << round;
+    }
 }
 
 struct Decoded {
