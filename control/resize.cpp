@@ -18,7 +18,7 @@ namespace {
 constexpr int vertical_bits = 16;
 // The horizontal pass multiplies values by 14-bit weights in pairs into 32-bit sums.
 constexpr int horizontal_bits = 14;
-// The horizontal vector kernel reads up to three pixels past a window's end.
+// The horizontal vector kernel reads up to one pixel past a window's end.
 constexpr std::size_t row_slack = 16;
 
 // Bytes [from, len) of one output row of the vertical pass.
@@ -31,8 +31,8 @@ void blend_rows_portable(const std::uint8_t* const* rows, const std::uint16_t* w
     }
 }
 
-void blend_pixels_portable(const std::uint8_t* in, const Taps& t, std::uint8_t* out) {
-    for (std::uint32_t i = 0; i < t.out; ++i) {
+void blend_pixels_portable(const std::uint8_t* in, const Taps& t, std::uint32_t from, std::uint8_t* out) {
+    for (std::uint32_t i = from; i < t.out; ++i) {
         const std::uint8_t* p = in + std::size_t{t.first[i]} * 4;
         const std::int32_t* w = t.w.data() + std::size_t{i} * t.n;
         std::int32_t sum[3] = {1 << (horizontal_bits - 1), 1 << (horizontal_bits - 1), 1 << (horizontal_bits - 1)};
@@ -64,30 +64,42 @@ __attribute__((target("avx2"))) void blend_rows_avx2(const std::uint8_t* const* 
     blend_rows_portable(rows, w, n, out, x, len);
 }
 
-// Four taps of one output pixel per step: the 16-bit channels of four pixels are paired
-// (r0 r1 g0 g1 b0 b1 a0 a1 | r2 r3 ...) and multiplied by (w0 w1 ... | w2 w3 ...).
-__attribute__((target("avx2"))) void blend_pixels_avx2(const std::uint8_t* in, const Taps& t,
-                                                       const std::int16_t* w, std::uint32_t groups,
-                                                       std::uint8_t* out) {
+// Two output pixels side by side, i and i + 1, one in each 128-bit lane, two taps per step: a
+// lane holds the 16-bit channels of two input pixels paired (r0 r1 g0 g1 b0 b1 a0 a1) and
+// multiplies them by (w0 w1 w0 w1 ...), which sums each channel over both taps.
+__attribute__((target("avx2"))) inline __m256i blend_two_avx2(const std::uint8_t* in, const Taps& t,
+                                                              const std::int16_t* w, std::uint32_t pairs,
+                                                              std::uint32_t i) {
     const __m256i pair = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,  //
                                           0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
-    const __m128i bias = _mm_set1_epi32(1 << (horizontal_bits - 1));
-    const __m128i gather = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-    for (std::uint32_t i = 0; i < t.out; ++i) {
-        const std::uint8_t* p = in + std::size_t{t.first[i]} * 4;
-        const std::int16_t* wi = w + std::size_t{i} * groups * 16;
-        __m256i acc = _mm256_setzero_si256();
-        for (std::uint32_t g = 0; g < groups; ++g) {
-            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + g * 16));
-            const __m256i v = _mm256_shuffle_epi8(_mm256_cvtepu8_epi16(px), pair);
-            const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wi + g * 16));
-            acc = _mm256_add_epi32(acc, _mm256_madd_epi16(v, wv));
-        }
-        __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
-        sum = _mm_srli_epi32(_mm_add_epi32(sum, bias), horizontal_bits);
-        const int rgba = _mm_cvtsi128_si32(_mm_shuffle_epi8(sum, gather));
-        std::memcpy(out + std::size_t{i} * 4, &rgba, 4);
+    const std::uint8_t* a = in + std::size_t{t.first[i]} * 4;
+    const std::uint8_t* b = in + std::size_t{t.first[i + 1]} * 4;
+    const std::int16_t* wi = w + std::size_t{i / 2} * pairs * 16;
+    __m256i acc = _mm256_set1_epi32(1 << (horizontal_bits - 1));
+    for (std::uint32_t j = 0; j < pairs; ++j) {
+        const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(a + j * 8));
+        const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b + j * 8));
+        const __m256i v = _mm256_shuffle_epi8(_mm256_cvtepu8_epi16(_mm_unpacklo_epi64(lo, hi)), pair);
+        const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(wi + j * 16));
+        acc = _mm256_add_epi32(acc, _mm256_madd_epi16(v, wv));
     }
+    return _mm256_srai_epi32(acc, horizontal_bits);
+}
+
+// Four output pixels are packed to bytes at a time; the tail of the row goes through the
+// portable code.
+__attribute__((target("avx2"))) void blend_pixels_avx2(const std::uint8_t* in, const Taps& t,
+                                                       const std::int16_t* w, std::uint32_t pairs,
+                                                       std::uint8_t* out) {
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    std::uint32_t i = 0;
+    for (; i + 4 <= t.out; i += 4) {
+        // Lane 0 holds pixels i and i + 2, lane 1 pixels i + 1 and i + 3, until put in order.
+        const __m256i words = _mm256_packs_epi32(blend_two_avx2(in, t, w, pairs, i), blend_two_avx2(in, t, w, pairs, i + 2));
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(words, words), order);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t{i} * 4), _mm256_castsi256_si128(bytes));
+    }
+    blend_pixels_portable(in, t, i, out);
 }
 
 bool have_avx2() { return __builtin_cpu_supports("avx2"); }
@@ -166,15 +178,15 @@ void Resizer::prepare(const Image& src, std::uint32_t out_w, std::uint32_t out_h
     }
     if (horizontal_.in != src.width || horizontal_.out != out_w) {
         horizontal_ = Taps::make(src.width, out_w, horizontal_bits);
-        horizontal_groups_ = (horizontal_.n + 3) / 4;
-        horizontal_w_.assign(std::size_t{out_w} * horizontal_groups_ * 16, 0);
+        horizontal_pairs_ = (horizontal_.n + 1) / 2;
+        horizontal_w_.assign(std::size_t{(out_w + 1) / 2} * horizontal_pairs_ * 16, 0);
         for (std::uint32_t i = 0; i < out_w; ++i)
             for (std::uint32_t k = 0; k < horizontal_.n; ++k) {
-                // Tap k sits in group k / 4, half (k / 2) % 2, and pair slot k % 2 of every channel.
-                std::int16_t* g = horizontal_w_.data() + (std::size_t{i} * horizontal_groups_ + k / 4) * 16;
-                const std::size_t at = (k / 2 % 2) * 8 + k % 2;
+                // Tap k of pixel i sits in pair k / 2 of pixels i and i + 1 (i even), in the
+                // lane i % 2, at slot k % 2 of every channel.
+                std::int16_t* lane = horizontal_w_.data() + (std::size_t{i / 2} * horizontal_pairs_ + k / 2) * 16 + i % 2 * 8;
                 for (int c = 0; c < 4; ++c)
-                    g[at + c * 2] = static_cast<std::int16_t>(horizontal_.w[std::size_t{i} * horizontal_.n + k]);
+                    lane[c * 2 + k % 2] = static_cast<std::int16_t>(horizontal_.w[std::size_t{i} * horizontal_.n + k]);
             }
     }
     dst.reshape(out_w, out_h);
@@ -196,12 +208,12 @@ void Resizer::resize_rows(const Image& src, Image& dst, std::uint32_t from, std:
 #ifdef TARVIN_AVX2
         if (vector_) {
             blend_rows_avx2(rows, w, n, s.row.data(), row_bytes);
-            blend_pixels_avx2(s.row.data(), horizontal_, horizontal_w_.data(), horizontal_groups_, dst.row(y));
+            blend_pixels_avx2(s.row.data(), horizontal_, horizontal_w_.data(), horizontal_pairs_, dst.row(y));
         } else
 #endif
         {
             blend_rows_portable(rows, w, n, s.row.data(), 0, row_bytes);
-            blend_pixels_portable(s.row.data(), horizontal_, dst.row(y));
+            blend_pixels_portable(s.row.data(), horizontal_, 0, dst.row(y));
         }
     }
 }

@@ -49,7 +49,7 @@ private:
     Taps horizontal_;
     std::vector<std::uint16_t> vertical_w_;   // 16-bit fractions, see blend_rows
     std::vector<std::int16_t> horizontal_w_;  // pairs of 14-bit weights, see blend_pixels
-    std::uint32_t horizontal_groups_ = 0;     // groups of four taps per output pixel
+    std::uint32_t horizontal_pairs_ = 0;      // pairs of taps per output pixel
     Scratch lanes_[2];
 };
 

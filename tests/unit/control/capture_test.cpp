@@ -160,17 +160,20 @@ TEST(Resize, MatchesAFloatingPointTriangleFilterWithinOneLevel) {
 }
 
 TEST(Resize, BothKernelsAgreeExactly) {
-    Image src;
-    src.reshape(2880, 40);
-    std::mt19937 random(3);
-    for (auto& b : src.rgba) b = static_cast<std::uint8_t>(random());
-    Resizer fast(Resizer::Kernels::fastest), portable(Resizer::Kernels::portable);
-    Image a, b;
-    fast.resize(src, 1280, 18, a);
-    portable.resize(src, 1280, 18, b);
-    for (std::uint32_t y = 0; y < 18; ++y)
-        for (std::uint32_t x = 0; x < 1280; ++x)
-            ASSERT_EQ(std::memcmp(a.row(y) + x * 4, b.row(y) + x * 4, 3), 0) << x << "," << y;
+    // Scales of 2.25, 4 and 1.5 (5, 9 and 3 taps) and a row whose end is not a group of four.
+    for (const auto [w, ow] : {std::pair{2880u, 1280u}, {5120u, 1280u}, {1920u, 1280u}, {1283u, 97u}}) {
+        Image src;
+        src.reshape(w, 40);
+        std::mt19937 random(3);
+        for (auto& b : src.rgba) b = static_cast<std::uint8_t>(random());
+        Resizer fast(Resizer::Kernels::fastest), portable(Resizer::Kernels::portable);
+        Image a, b;
+        fast.resize(src, ow, 18, a);
+        portable.resize(src, ow, 18, b);
+        for (std::uint32_t y = 0; y < 18; ++y)
+            for (std::uint32_t x = 0; x < ow; ++x)
+                ASSERT_EQ(std::memcmp(a.row(y) + x * 4, b.row(y) + x * 4, 3), 0) << w << ": " << x << "," << y;
+    }
 }
 
 // A picture with every kind of content the encoder meets: noise, gradients, hard edges.
