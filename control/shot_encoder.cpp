@@ -21,7 +21,9 @@ ShotEncoder::ShotEncoder() : two_cores_(std::thread::hardware_concurrency() > 1)
 
 Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy, std::span<const Rect> windows) {
     paint_mask(frame, ox, oy, windows);
-    const auto [w, h] = shot_size(frame.width, frame.height);
+    // Plain names rather than a structured binding: lambdas below capture them.
+    const auto size = shot_size(frame.width, frame.height);
+    const std::uint32_t w = size.first, h = size.second;
     if (w == frame.width && h == frame.height) return finish(jpeg_.encode_rgbx(frame.rgba.data(), w, h, shot_quality), w, h);
 
     // The scaled rows are made in bands, taken in order by whichever thread is free: a second
