@@ -1,8 +1,11 @@
 #include "control/shot_encoder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -31,18 +34,19 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
     // taking the next free band itself whenever the rows it needs are not made yet.
     resizer_.prepare(frame, w, h, scaled_);
     const std::uint32_t bands = (h + band_rows - 1) / band_rows;
-    if (bands > band_capacity_) {
-        made_ = std::make_unique<std::atomic<bool>[]>(bands);
-        band_capacity_ = bands;
-    }
-    for (std::uint32_t k = 0; k < bands; ++k) made_[k].store(false, std::memory_order_relaxed);
+    made_.assign(bands, false);
     std::atomic<std::uint32_t> next{0};
+    std::mutex mutex;  // guards made_
+    std::condition_variable band_made;
     const auto take_band = [&](int lane) {
         const std::uint32_t k = next.fetch_add(1, std::memory_order_relaxed);
         if (k >= bands) return false;
         resizer_.resize_rows(frame, scaled_, k * band_rows, std::min(h, (k + 1) * band_rows), lane);
-        made_[k].store(true, std::memory_order_release);
-        made_[k].notify_all();
+        {
+            const std::lock_guard lock(mutex);
+            made_[k] = true;
+        }
+        band_made.notify_all();
         return true;
     };
     std::jthread helper;
@@ -57,9 +61,16 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
         }
     }
     const auto wait_for = [&](std::uint32_t rows) {
-        std::atomic<bool>& needed = made_[(rows - 1) / band_rows];
-        while (!needed.load(std::memory_order_acquire))
-            if (!take_band(0)) needed.wait(false, std::memory_order_acquire);
+        const std::uint32_t needed = (rows - 1) / band_rows;
+        const auto is_made = [&] {
+            const std::lock_guard lock(mutex);
+            return made_[needed];
+        };
+        while (!is_made())
+            if (!take_band(0)) {  // every band is taken: the other thread is making this one
+                std::unique_lock lock(mutex);
+                band_made.wait(lock, [&] { return made_[needed]; });
+            }
     };
     return finish(jpeg_.encode_rgbx(scaled_.rgba.data(), w, h, shot_quality, wait_for), w, h);
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include <atomic>
 #include <cstdint>
-#include <memory>
 #include <span>
+#include <vector>
 
 #include "control/geo.h"
 #include "control/image.h"
@@ -25,8 +24,9 @@ struct Jpeg {
     std::uint32_t height = 0;
 };
 
-// Turns a display image into the JPEG of a shot. Keeps its buffers between pictures, so
-// a capture allocates nothing once the sizes are known. Not for two threads at once.
+// Turns a display image into the JPEG of a shot, on a second thread as well where there are
+// two cores. Keeps its picture buffers between pictures, so a capture allocates none of them
+// once the sizes are known. Not for two threads at once.
 class ShotEncoder {
 public:
     ShotEncoder();
@@ -43,8 +43,8 @@ private:
     static constexpr std::uint32_t band_rows = 16;
 
     bool two_cores_;
-    std::unique_ptr<std::atomic<bool>[]> made_;  // per band of the scaled picture: made yet
-    std::uint32_t band_capacity_ = 0;
+    std::vector<bool> made_;  // per band of the scaled picture: made yet
+
     Resizer resizer_;
     Image scaled_;
     JpegEncoder jpeg_;
