@@ -1,13 +1,14 @@
 // The capture pipeline after the display image is in hand: mask, downscale to 1280 wide,
 // JPEG at quality 72, Base64. Writes the benchmark frames, or times the pipeline on them,
-// or times the floor under it: one read of every byte of the frame, TurboJPEG (its
-// defaults, quality 72) of the picture already scaled to 1280 wide, and Base64.
+// or times the floor under it: one read of every byte of the frame, the JPEG (quality 72) of
+// the picture already scaled to 1280 wide, and Base64; the JPEG both by TurboJPEG with its
+// defaults and by the app's encoder on one thread.
 //
 //   capture_pipeline_bench frames DIR             writes DIR/WxH.rgba for every frame size
 //   capture_pipeline_bench run DIR ITERATIONS     prints one JSON line of timings per frame
 //   capture_pipeline_bench floor DIR ITERATIONS   the same for the floor
-//   capture_pipeline_bench jpeg DIR ITERATIONS    the JPEG of the scaled picture alone, with
-//                                                 other Huffman tables and chroma subsampling
+//   capture_pipeline_bench jpeg DIR ITERATIONS    the JPEG of the scaled picture alone: the app's,
+//                                                 and libjpeg-turbo's with the peers' choices
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -129,38 +130,66 @@ Image scaled_picture(const std::vector<std::uint8_t>& pristine, std::uint32_t w,
     return scaled;
 }
 
-int run_floor(const std::string& dir, int iterations) {
-    tjhandle tj = tjInitCompress();
-    if (!tj) return 1;
+// The app's encoder on one thread: the bytes, or none (and why, on stderr).
+std::span<const std::uint8_t> encode_ours(tarvin::control::JpegEncoder& encoder, const Image& scaled) {
+    auto jpeg = encoder.encode_rgbx(scaled.rgba.data(), scaled.width, scaled.height, tarvin::control::shot_quality);
+    if (!jpeg) {
+        std::fprintf(stderr, "%s\n", jpeg.error().c_str());
+        return {};
+    }
+    return *jpeg;
+}
+
+// Times `encode` (the scaled picture to JPEG bytes; none on failure) within the floor's work,
+// for every frame.
+template <typename Encode>
+int time_floor(const char* tool, const std::string& dir, int iterations, Encode encode) {
     std::string base64;
     std::vector<std::uint8_t> pristine;
-    std::vector<unsigned char> out;
     for (auto [w, h] : sizes) {
         if (!read_frame(dir, w, h, pristine)) return 1;
         const Image scaled = scaled_picture(pristine, w, h);
-        const std::uint32_t ow = scaled.width, oh = scaled.height;
-        out.resize(tjBufSize(static_cast<int>(ow), static_cast<int>(oh), TJSAMP_420));
         std::vector<double> ms;
-        unsigned long size = 0;
+        std::size_t size = 0;
         volatile std::uint64_t sink = 0;
         for (int i = 0; i < warm_up + iterations; ++i) {
             const auto t0 = std::chrono::steady_clock::now();
             sink = sink ^ read_all(pristine);
-            unsigned char* buffer = out.data();
-            size = out.size();
-            if (tjCompress2(tj, scaled.rgba.data(), static_cast<int>(ow), 0, static_cast<int>(oh), TJPF_RGBX, &buffer,
-                            &size, TJSAMP_420, tarvin::control::shot_quality, TJFLAG_NOREALLOC) != 0) {
-                std::fprintf(stderr, "%s\n", tjGetErrorStr2(tj));
-                return 1;
-            }
-            tarvin::base64_encode_into(std::span<const std::uint8_t>(out.data(), size), base64);
+            const std::span<const std::uint8_t> jpeg = encode(scaled);
+            if (jpeg.empty()) return 1;
+            tarvin::base64_encode_into(jpeg, base64);
             const auto t1 = std::chrono::steady_clock::now();
             if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            size = jpeg.size();
         }
-        print_line("floor", w, h, size, ms);
+        print_line(tool, w, h, size, ms);
     }
-    tjDestroy(tj);
     return 0;
+}
+
+// The floor with TurboJPEG's defaults (standard Huffman tables), and with the app's own
+// encoder on one thread, whose tables are fitted to the picture as the pipeline's are.
+int run_floor(const std::string& dir, int iterations) {
+    tjhandle tj = tjInitCompress();
+    if (!tj) return 1;
+    std::vector<unsigned char> out;
+    const int failed = time_floor("floor", dir, iterations, [&](const Image& scaled) -> std::span<const std::uint8_t> {
+        out.resize(tjBufSize(static_cast<int>(scaled.width), static_cast<int>(scaled.height), TJSAMP_420));
+        unsigned char* buffer = out.data();
+        unsigned long size = out.size();
+        if (tjCompress2(tj, scaled.rgba.data(), static_cast<int>(scaled.width), 0, static_cast<int>(scaled.height),
+                        TJPF_RGBX, &buffer, &size, TJSAMP_420, tarvin::control::shot_quality, TJFLAG_NOREALLOC) != 0) {
+            std::fprintf(stderr, "%s\n", tjGetErrorStr2(tj));
+            return {};
+        }
+        return {out.data(), size};
+    });
+    tjDestroy(tj);
+    if (failed) return failed;
+    tarvin::control::JpegEncoder encoder;
+    return time_floor("floor-fitted", dir, iterations, [&](const Image& scaled) {
+        return encode_ours(encoder, scaled);
+    });
 }
 
 // libjpeg-turbo with the choices the peers make: Huffman tables fitted to the picture
@@ -202,23 +231,33 @@ std::size_t encode_with(const JpegChoice& choice, const Image& picture, std::vec
     return size;
 }
 
+// Times `encode` (the scaled picture to its JPEG's size; 0 on failure) alone.
+template <typename Encode>
+bool time_jpeg(const char* tool, std::uint32_t w, std::uint32_t h, int iterations, Encode encode) {
+    std::vector<double> ms;
+    std::size_t size = 0;
+    for (int i = 0; i < warm_up + iterations; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        size = encode();
+        const auto t1 = std::chrono::steady_clock::now();
+        if (size == 0) return false;
+        if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    print_line(tool, w, h, size, ms);
+    return true;
+}
+
 int run_jpeg(const std::string& dir, int iterations) {
+    tarvin::control::JpegEncoder encoder;
     std::vector<std::uint8_t> pristine;
     std::vector<JSAMPROW> rows;
     for (auto [w, h] : sizes) {
         if (!read_frame(dir, w, h, pristine)) return 1;
         const Image scaled = scaled_picture(pristine, w, h);
-        for (const JpegChoice& choice : jpeg_choices) {
-            std::vector<double> ms;
-            std::size_t size = 0;
-            for (int i = 0; i < warm_up + iterations; ++i) {
-                const auto t0 = std::chrono::steady_clock::now();
-                size = encode_with(choice, scaled, rows);
-                const auto t1 = std::chrono::steady_clock::now();
-                if (i >= warm_up) ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            }
-            print_line(choice.tool, w, h, size, ms);
-        }
+        for (const JpegChoice& choice : jpeg_choices)
+            time_jpeg(choice.tool, w, h, iterations, [&] { return encode_with(choice, scaled, rows); });
+        if (!time_jpeg("jpeg-420-fitted-ours", w, h, iterations, [&] { return encode_ours(encoder, scaled).size(); }))
+            return 1;
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Benchmarks the capture pipeline after capture (mask, downscale, JPEG, Base64) against its
-# floor (one read of the frame, TurboJPEG of the already scaled picture, Base64) and against
+# floor (one read of the frame, the JPEG of the already scaled picture by TurboJPEG and by the
+# app's encoder on one thread, Base64) and against
 # libvips through its C API and through sharp (one and two threads each) and Pillow, in
 # interleaved rounds, and prints medians, ratios and JPEG sizes.
 # Usage: bench/capture_pipeline.sh [ROUNDS] [ITERATIONS]

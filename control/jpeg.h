@@ -9,8 +9,8 @@
 namespace tarvin::control {
 
 // A baseline JPEG encoder (libjpeg-turbo, with the choices of its TurboJPEG front end: 4:2:0,
-// standard Huffman tables, the fast DCT below quality 96) that keeps its state and output
-// buffer between pictures. Not for use by two threads at once.
+// the fast DCT below quality 96) with Huffman tables fitted to each picture, which keeps its
+// state and output buffer between pictures. Not for use by two threads at once.
 class JpegEncoder {
 public:
     // Called before the encoder reads the first `rows` rows, so that they may still be in

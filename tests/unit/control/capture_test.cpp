@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <thread>
@@ -8,6 +9,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
+// jpeglib.h needs size_t and FILE declared first.
+#include <cstdio>
+#include <jpeglib.h>
 
 #include "control/grab.h"
 #include "control/jpeg.h"
@@ -192,25 +196,63 @@ Image noisy(std::uint32_t w, std::uint32_t h, unsigned seed) {
     return img;
 }
 
-TEST(Jpeg, EncodesByteForByteAsTurboJpegDoesAndAsksForRowsInOrder) {
-    tjhandle tj = tjInitCompress();
+// libjpeg-turbo's own encoding with the encoder's choices: TurboJPEG's (4:2:0, the fast DCT
+// below quality 96) and Huffman tables fitted to the picture by the library's statistics pass.
+std::vector<unsigned char> libjpeg_fitted(const Image& img, int quality) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr errors{};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = img.width;
+    c.image_height = img.height;
+    c.input_components = 4;
+    c.in_color_space = JCS_EXT_RGBX;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    c.dct_method = quality >= 96 ? JDCT_ISLOW : JDCT_FASTEST;
+    c.optimize_coding = TRUE;
+    jpeg_start_compress(&c, TRUE);
+    for (std::uint32_t y = 0; y < img.height; ++y) {
+        JSAMPROW row = const_cast<JSAMPROW>(img.row(y));
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    std::vector<unsigned char> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// 8 x 8 blocks of black and white in turn with a few lone bright pixels: at quality 100 the
+// largest DC steps and AC magnitudes, and runs of zeros longer than sixteen.
+Image blocks_and_dots(std::uint32_t w, std::uint32_t h) {
+    Image img = filled(w, h, 0);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            const bool white = (x / 8 + y / 8) % 2 != 0 || (x % 13 == 0 && y % 11 == 0);
+            std::memset(img.row(y) + x * 4, white ? 0xFF : 0, 3);
+        }
+    return img;
+}
+
+TEST(Jpeg, EncodesByteForByteAsLibjpegWithFittedTablesAndAsksForRowsInOrder) {
     JpegEncoder encoder;
-    for (const auto& [w, h, quality] : {std::tuple{1280u, 800u, 72}, {333u, 177u, 72}, {1u, 1u, 72}, {64u, 17u, 97}}) {
-        const Image img = noisy(w, h, w + h);
-        std::vector<unsigned char> want(tjBufSize(int(w), int(h), TJSAMP_420));
-        unsigned char* buffer = want.data();
-        unsigned long size = want.size();
-        ASSERT_EQ(tjCompress2(tj, img.rgba.data(), int(w), 0, int(h), TJPF_RGBX, &buffer, &size, TJSAMP_420, quality,
-                              TJFLAG_NOREALLOC), 0);
-        want.resize(size);
+    const std::tuple<Image, int> cases[] = {{noisy(1280, 800, 1), 72}, {noisy(333, 177, 2), 72}, {noisy(1, 1, 3), 72},
+                                            {noisy(64, 17, 4), 97},    {blocks_and_dots(200, 120), 100},
+                                            {filled(48, 32, 0x80), 72}};
+    for (const auto& [img, quality] : cases) {
+        const std::uint32_t w = img.width, h = img.height;
         std::vector<std::uint32_t> asked;
         auto got = encoder.encode_rgbx(img.rgba.data(), w, h, quality, [&](std::uint32_t rows) { asked.push_back(rows); });
         ASSERT_TRUE(got.ok()) << got.error();
-        EXPECT_EQ(std::vector<unsigned char>(got->begin(), got->end()), want) << w << "x" << h << " q" << quality;
+        EXPECT_EQ(std::vector<unsigned char>(got->begin(), got->end()), libjpeg_fitted(img, quality))
+            << w << "x" << h << " q" << quality;
         EXPECT_TRUE(std::is_sorted(asked.begin(), asked.end()));
         EXPECT_EQ(asked.back(), h);
     }
-    tjDestroy(tj);
     EXPECT_FALSE(encoder.encode_rgbx(nullptr, 0, 10, 72).ok());
 }
 
