@@ -10,6 +10,7 @@
 //   capture_pipeline_bench jpeg DIR ITERATIONS    the JPEG of the scaled picture alone: the app's,
 //                                                 and libjpeg-turbo's with the peers' choices
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include "control/mask.h"
 #include "control/shot_encoder.h"
 #include "base/base64.h"
 
@@ -80,9 +82,21 @@ Image desktop(std::uint32_t w, std::uint32_t h) {
     return img;
 }
 
+// The runner's own windows as the mask sees them: the stop bar and the four frame strips.
+std::array<Rect, 5> runner_windows(std::uint32_t w, std::uint32_t h) {
+    return {{{int(w / 2 - 520), 24, 1040, 120},
+             {0, 0, int(w), 8},
+             {0, int(h - 8), int(w), 8},
+             {0, 0, 8, int(h)},
+             {int(w - 8), 0, 8, int(h)}}};
+}
+
+// The frames are written with the runner's windows already masked, as the pipeline leaves
+// them, so that every tool encodes the same picture; the pipeline still paints its mask.
 int write_frames(const std::string& dir) {
     for (auto [w, h] : sizes) {
-        const Image img = desktop(w, h);
+        Image img = desktop(w, h);
+        tarvin::control::paint_mask(img, 0, 0, runner_windows(w, h));
         std::ofstream out(frame_path(dir, w, h), std::ios::binary);
         out.write(reinterpret_cast<const char*>(img.rgba.data()), static_cast<std::streamsize>(img.rgba.size()));
         if (!out) {
@@ -269,9 +283,7 @@ int run(const std::string& dir, int iterations) {
     std::vector<std::uint8_t> pristine;
     for (auto [w, h] : sizes) {
         if (!read_frame(dir, w, h, pristine)) return 1;
-        // The runner's own windows as the mask sees them: the stop bar and the four frame strips.
-        const Rect windows[] = {{int(w / 2 - 520), 24, 1040, 120}, {0, 0, int(w), 8}, {0, int(h - 8), int(w), 8},
-                                {0, 0, 8, int(h)}, {int(w - 8), 0, 8, int(h)}};
+        const auto windows = runner_windows(w, h);
         std::vector<double> ms;
         std::size_t bytes = 0;
         for (int i = 0; i < warm_up + iterations; ++i) {
