@@ -44,22 +44,34 @@ void blend_pixels_portable(const std::uint8_t* in, const Taps& t, std::uint32_t 
 
 #ifdef TARVIN_AVX2
 
-__attribute__((target("avx2"))) void blend_rows_avx2(const std::uint8_t* const* rows, const std::uint16_t* w,
-                                                     std::uint32_t n, std::uint8_t* out, std::size_t len) {
+// Bytes [x, x + 32) of one output row of the vertical pass.
+__attribute__((target("avx2"))) inline void blend_vector_avx2(const std::uint8_t* const* rows, const std::uint16_t* w,
+                                                              std::uint32_t n, std::uint8_t* out, std::size_t x) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i bias = _mm256_set1_epi16(128);
-    std::size_t x = 0;
-    for (; x + 32 <= len; x += 32) {
-        __m256i lo = bias, hi = bias;
-        for (std::uint32_t k = 0; k < n; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
-            const __m256i wk = _mm256_set1_epi16(static_cast<short>(w[k]));
-            lo = _mm256_add_epi16(lo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), wk));
-            hi = _mm256_add_epi16(hi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), wk));
-        }
-        const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+    __m256i lo = _mm256_set1_epi16(128), hi = lo;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows[k] + x));
+        const __m256i wk = _mm256_set1_epi16(static_cast<short>(w[k]));
+        lo = _mm256_add_epi16(lo, _mm256_mulhi_epu16(_mm256_unpacklo_epi8(zero, v), wk));
+        hi = _mm256_add_epi16(hi, _mm256_mulhi_epu16(_mm256_unpackhi_epi8(zero, v), wk));
     }
+    const __m256i packed = _mm256_packus_epi16(_mm256_srli_epi16(lo, 8), _mm256_srli_epi16(hi, 8));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), packed);
+}
+
+// The rows of the next output row that this one does not read (`next`, `m` of them) are fetched
+// into the cache while this one is blended: the frame is far larger than the cache, and the
+// hardware's own prefetching does not keep up with so many rows read side by side.
+__attribute__((target("avx2"))) void blend_rows_avx2(const std::uint8_t* const* rows, const std::uint16_t* w,
+                                                     std::uint32_t n, std::uint8_t* out, std::size_t len,
+                                                     const std::uint8_t* const* next, std::uint32_t m) {
+    std::size_t x = 0;
+    for (; x + 64 <= len; x += 64) {  // one cache line of every row a step
+        for (std::uint32_t j = 0; j < m; ++j) _mm_prefetch(reinterpret_cast<const char*>(next[j] + x), _MM_HINT_T0);
+        blend_vector_avx2(rows, w, n, out, x);
+        blend_vector_avx2(rows, w, n, out, x + 32);
+    }
+    for (; x + 32 <= len; x += 32) blend_vector_avx2(rows, w, n, out, x);
     blend_rows_portable(rows, w, n, out, x, len);
 }
 
@@ -192,6 +204,7 @@ void Resizer::prepare(const Image& src, std::uint32_t out_w, std::uint32_t out_h
     for (Scratch& s : lanes_) {  // sized here, so that making rows allocates nothing
         s.row.resize(std::size_t{src.width} * 4 + row_slack);
         s.rows.resize(vertical_.n);
+        s.next.resize(vertical_.n);
     }
 }
 
@@ -202,11 +215,17 @@ void Resizer::resize_rows(const Image& src, Image& dst, std::uint32_t from, std:
     const std::uint32_t n = vertical_.n;
     const std::uint8_t** rows = s.rows.data();
     for (std::uint32_t y = from; y < to; ++y) {
-        for (std::uint32_t k = 0; k < n; ++k) rows[k] = src.row(vertical_.first[y] + k);
+        const std::uint32_t first = vertical_.first[y];
+        for (std::uint32_t k = 0; k < n; ++k) rows[k] = src.row(first + k);
         const std::uint16_t* w = vertical_w_.data() + std::size_t{y} * n;
 #ifdef TARVIN_AVX2
         if (vector_) {
-            blend_rows_avx2(rows, w, n, s.row.data(), row_bytes);
+            std::uint32_t m = 0;  // rows the next output row reads and this one does not
+            if (y + 1 < to) {
+                const std::uint32_t next = vertical_.first[y + 1];
+                for (std::uint32_t r = std::max(first + n, next); r < next + n; ++r) s.next[m++] = src.row(r);
+            }
+            blend_rows_avx2(rows, w, n, s.row.data(), row_bytes, s.next.data(), m);
             blend_pixels_avx2(s.row.data(), horizontal_, horizontal_w_.data(), horizontal_pairs_, dst.row(y));
         } else
 #endif

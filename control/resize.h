@@ -38,9 +38,10 @@ public:
     void resize_rows(const Image& src, Image& dst, std::uint32_t from, std::uint32_t to, int lane);
 
 private:
-    // One row of the vertical pass and the input rows it blends.
+    // One row of the vertical pass, the input rows it blends and those to fetch for the next.
     struct Scratch {
         std::vector<const std::uint8_t*> rows;
+        std::vector<const std::uint8_t*> next;
         std::vector<std::uint8_t> row;
     };
 
