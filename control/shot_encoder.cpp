@@ -6,7 +6,6 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <system_error>
 #include <thread>
 
 #include "control/mask.h"
@@ -29,7 +28,7 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
     const std::uint32_t w = size.first, h = size.second;
     if (w == frame.width && h == frame.height) return finish(jpeg_.encode_rgbx(frame.rgba.data(), w, h, shot_quality), w, h);
 
-    // The scaled rows are made in bands, taken in order by whichever thread is free: a second
+    // The scaled rows are made in bands, taken in order by whichever thread is free: the helper
     // thread (with two cores) takes band after band, and this one encodes the rows in order,
     // taking the next free band itself whenever the rows it needs are not made yet.
     resizer_.prepare(frame, w, h, scaled_);
@@ -49,27 +48,29 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
         band_made.notify_all();
         return true;
     };
-    std::jthread helper;
-    if (two_cores_) {
-        try {
-            helper = std::jthread([&take_band] {
-                while (take_band(1)) {
-                }
-            });
-        } catch (const std::system_error&) {
-            // no second thread to be had: this one makes every band
+    const bool helped = two_cores_ && helper_.start([&take_band] {
+        while (take_band(1)) {
         }
-    }
+    });
+    // The helper's job refers to this frame's locals: it is done before they go, however this
+    // call ends.
+    struct AwaitHelper {
+        HelperThread* helper;
+        ~AwaitHelper() {
+            if (helper) helper->wait();
+        }
+    } await_helper{helped ? &helper_ : nullptr};
     const auto wait_for = [&](std::uint32_t rows) {
         const std::uint32_t needed = (rows - 1) / band_rows;
-        const auto is_made = [&] {
+        // bool, not the vector's bit proxy, which would be read after the lock is let go.
+        const auto is_made = [&]() -> bool {
             const std::lock_guard lock(mutex);
             return made_[needed];
         };
         while (!is_made())
             if (!take_band(0)) {  // every band is taken: the other thread is making this one
                 std::unique_lock lock(mutex);
-                band_made.wait(lock, [&] { return made_[needed]; });
+                band_made.wait(lock, [&]() -> bool { return made_[needed]; });
             }
     };
     return finish(jpeg_.encode_rgbx(scaled_.rgba.data(), w, h, shot_quality, wait_for), w, h);

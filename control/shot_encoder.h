@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control/geo.h"
+#include "control/helper_thread.h"
 #include "control/image.h"
 #include "control/jpeg.h"
 #include "control/resize.h"
@@ -24,7 +25,7 @@ struct Jpeg {
     std::uint32_t height = 0;
 };
 
-// Turns a display image into the JPEG of a shot, on a second thread as well where there are
+// Turns a display image into the JPEG of a shot, on a helper thread as well where there are
 // two cores. Keeps its picture buffers between pictures, so a capture allocates none of them
 // once the sizes are known. Not for two threads at once.
 class ShotEncoder {
@@ -48,6 +49,7 @@ private:
     Resizer resizer_;
     Image scaled_;
     JpegEncoder jpeg_;
+    HelperThread helper_;  // last: it ends before the buffers its job uses
 };
 
 }  // namespace tarvin::control

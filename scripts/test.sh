@@ -51,6 +51,7 @@ layer() {
 
 layer unit gtest build-local/tests/unit/unit_tests
 layer unit-sanitized gtest build-asan/tests/unit/unit_tests
+layer unit-threads gtest build-tsan/tests/unit/unit_tests
 layer gtk gtest build-local/tests/gtk/gtk_tests
 layer fuzz summary scripts/fuzz.sh
 if [ -x build-local/tests/x11/x11_tests ]; then
