@@ -60,8 +60,9 @@ __attribute__((target("avx2"))) inline void blend_vector_avx2(const std::uint8_t
 }
 
 // The rows of the next output row that this one does not read (`next`, `m` of them) are fetched
-// into the cache while this one is blended: the frame is far larger than the cache, and the
-// hardware's own prefetching does not keep up with so many rows read side by side.
+// into the cache while this one is blended: the frame is far larger than the cache, and with
+// so many rows read side by side, fetching these ahead measured faster than leaving it to the
+// hardware.
 __attribute__((target("avx2"))) void blend_rows_avx2(const std::uint8_t* const* rows, const std::uint16_t* w,
                                                      std::uint32_t n, std::uint8_t* out, std::size_t len,
                                                      const std::uint8_t* const* next, std::uint32_t m) {
