@@ -14,12 +14,12 @@ HelperThread::~HelperThread() {
     if (thread_.joinable()) thread_.join();
 }
 
-bool HelperThread::start(std::function<void()> job) {
+HelperThread::Running HelperThread::start(std::function<void()> job) {
     if (!thread_.joinable()) {
         try {
             thread_ = std::thread([this] { loop(); });
         } catch (const std::system_error&) {
-            return false;
+            return Running();
         }
     }
     {
@@ -28,7 +28,7 @@ bool HelperThread::start(std::function<void()> job) {
         busy_ = true;
     }
     changed_.notify_all();
-    return true;
+    return Running(this);
 }
 
 void HelperThread::wait() {

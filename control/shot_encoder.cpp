@@ -48,18 +48,11 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
         band_made.notify_all();
         return true;
     };
-    const bool helped = two_cores_ && helper_.start([&take_band] {
+    const auto take_bands = [&take_band] {
         while (take_band(1)) {
         }
-    });
-    // The helper's job refers to this frame's locals: it is done before they go, however this
-    // call ends.
-    struct AwaitHelper {
-        HelperThread* helper;
-        ~AwaitHelper() {
-            if (helper) helper->wait();
-        }
-    } await_helper{helped ? &helper_ : nullptr};
+    };
+    const HelperThread::Running helping = two_cores_ ? helper_.start(take_bands) : HelperThread::Running();
     const auto wait_for = [&](std::uint32_t rows) {
         const std::uint32_t needed = (rows - 1) / band_rows;
         // bool, not the vector's bit proxy, which would be read after the lock is let go.

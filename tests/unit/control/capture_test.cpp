@@ -166,7 +166,7 @@ TEST(Resize, MatchesAFloatingPointTriangleFilterWithinOneLevel) {
 TEST(Resize, BothKernelsAgreeExactly) {
     // Scales of 2.25, 4 and 1.5 (5, 9 and 3 taps), a row whose end is not a group of four, and
     // rows whose bytes end part-way through a 64-byte step of the vertical pass.
-    for (const auto [w, ow] :
+    for (const auto& [w, ow] :
          {std::pair{2880u, 1280u}, {5120u, 1280u}, {1920u, 1280u}, {1283u, 97u}, {1291u, 640u}, {1301u, 1000u}}) {
         Image src;
         src.reshape(w, 40);

@@ -14,11 +14,13 @@ TEST(HelperThread, RunsEachJobOnItsOwnThreadAndWaitsForIt) {
     std::thread::id ran_on;
     int done = 0;
     for (int i = 0; i < 500; ++i) {
-        ASSERT_TRUE(helper.start([&] {
-            ran_on = std::this_thread::get_id();
-            ++done;  // a plain int: wait() must order it before the read below
-        }));
-        helper.wait();
+        {
+            const auto running = helper.start([&] {
+                ran_on = std::this_thread::get_id();
+                ++done;  // a plain int: the wait as `running` goes must order it before the read below
+            });
+            ASSERT_TRUE(running);
+        }
         ASSERT_EQ(done, i + 1);
         ASSERT_NE(ran_on, caller);
     }
@@ -29,8 +31,8 @@ TEST(HelperThread, EndsWhetherItRanJobsOrNot) {
     std::atomic<bool> ran{false};
     {
         HelperThread helper;
-        ASSERT_TRUE(helper.start([&] { ran = true; }));
-        helper.wait();
+        const auto running = helper.start([&] { ran = true; });
+        ASSERT_TRUE(running);
     }
     EXPECT_TRUE(ran);
 }
