@@ -9,6 +9,8 @@ DEB_PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev libjpeg62-turbo-dev libvips-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libxi-dev libatspi2.0-dev libxkbcommon-dev
   libwayland-dev libwayland-bin wayland-protocols
+  # text matching in the input guard: NFKC and confusable skeletons
+  libicu-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer's runtime (libclang-rt-14-dev holds libclang_rt.fuzzer)
   clang libclang-rt-14-dev
