@@ -17,7 +17,7 @@ const std::vector<Command>& command_table() {
     using enum ArgType;
     static const std::vector<Command> table = {
         {"agent_start", to_both, Runs::ui, {{"goal", text}, {"key", text}}, agent_start},
-        {"agent_stop", to_main, Runs::ui, {}, agent_stop},
+        {"agent_stop", to_both, Runs::ui, {}, agent_stop},
         {"report", to_agent, Runs::ui, {{"detail", any}}, report},
         {"set_mode", to_agent, Runs::worker, {{"mode", text}}, set_mode},
         {"frame", to_agent, Runs::worker, {{"on", boolean}}, frame},

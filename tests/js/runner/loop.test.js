@@ -41,11 +41,17 @@ const key = (keys) => ({ action: { type: 'key', keys } });
 // The status the stand-in logged for the calls to `path`: null while held, 0 when dropped.
 const statuses = async (path) => (await control.log({ path })).map((e) => e.status);
 
-// A hook that sends the host event `event` once the stand-in holds the (stalled) call to `path`.
-const onceHeld = (path, event) => (called, { host }) => {
+// A hook that sends the host event `event` once the stand-in holds the (stalled) call to `path`,
+// then runs `then` (such as letting the held call go on).
+const onceHeld = (path, event, then = () => {}) => (called, { host }) => {
   if (called !== path) return;
-  waitFor(async () => (await statuses(path)).includes(null), { what: `${path} held` }).then(() => host.emit(event));
+  waitFor(async () => (await statuses(path)).includes(null), { what: `${path} held` }).then(() => {
+    host.emit(event);
+    return then();
+  });
 };
+// The real host answers the runner's `agent_stop` with the event the chat's stop also sends.
+const echoStop = { agent_stop: (args, host) => host.emit('agent-stop') };
 
 // The clean-up after every run: watcher off, frame down, window hidden, the runner idle.
 function closedDown(r) {
@@ -161,6 +167,38 @@ const SCENARIOS = [
       assert.equal(r.created.length, 1);
       assert.equal(r.performed.length, 1);
       assert.deepEqual(r.last, { type: 'done', status: 'done', summary: 'تمام شد.' });
+    },
+  },
+  // A stop or a pause while the element under a click is looked up: the click is not made,
+  // though it needed no yes.
+  ...[
+    ['agent-stop', (r) => assert.deepEqual([r.steps.length, r.stops], [1, [{ reason: 'user' }]])],
+    ['stop-hotkey', (r) => assert.deepEqual([r.steps.length, r.stops], [1, [{ reason: 'hotkey' }]])],
+    ['user-activity', (r) => assert.deepEqual([r.steps.at(-1).result, r.stops], [
+      'The person touched the mouse or keyboard for a moment. Look at the screen again before acting.', []])],
+  ].map(([event, check]) => ({
+    name: `${event} during the lookup of a click's element: the click is not made`,
+    plan: { steps: [click(1, 1), done()] },
+    host: { on: { inspect: (args, host) => host.emit(event) } },
+    onSleep: (ms, { runner }) => ms === 150 && runner.resumeTask(),
+    check(r) {
+      assert.equal(r.host.called('inspect').length, 1);
+      assert.deepEqual(r.view.dialogs, []);
+      assert.deepEqual(r.performed, []);
+      check(r);
+    },
+  })),
+  {
+    name: 'the bar\'s stop sets the host\'s stop flag as the chat\'s does and closes with "user"',
+    plan: { steps: [click(1, 1), click(2, 2), done()] },
+    host: { on: echoStop },
+    onAnswer: (path, { runner }) => path.endsWith('/step') && runner.barStop(),
+    check(r) {
+      assert.deepEqual(r.host.called('agent_stop'), [{}]);
+      assert.deepEqual(r.performed, []);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+      closedDown(r);
     },
   },
   {
@@ -614,14 +652,40 @@ const SCENARIOS = [
     },
   },
   {
-    name: 'a stop while the service holds the creation aborts it: stopped, never started',
+    name: 'a stop while the service holds the creation waits the stop\'s time for it, then gives it up: stopped, never started',
     faults: [{ path: TASKS, method: 'POST', stall: true }],
+    stopLimitMs: 400,
     onCall: onceHeld(TASKS, 'agent-stop'),
     async check(r) {
+      assert.ok(r.took >= 400 && r.took < 5000, `took ${r.took} ms`);
       assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
       assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['hidden']);
       closedDown(r);
       await waitFor(async () => (await statuses(TASKS))[0] === 0, { what: 'the creation given up' });
+    },
+  },
+  {
+    name: 'a stop while the service holds the creation: the task its late answer names is stopped',
+    plan: { steps: [click(1, 1), done()] },
+    faults: [{ path: TASKS, method: 'POST', stall: true }],
+    onCall: onceHeld(TASKS, 'agent-stop', () => control.release()),
+    check(r) {
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual([r.host.called('capture'), r.steps], [[], []]);
+      assert.ok(!r.host.called('frame').some((a) => a.on), 'the frame never goes up');
+      closedDown(r);
+    },
+  },
+  {
+    name: 'a stop while the service holds the quote ends it at once: nothing is created',
+    faults: [{ path: '/api/v1/agent/quote', stall: true }],
+    onCall: onceHeld('/api/v1/agent/quote', 'agent-stop'),
+    async check(r) {
+      assert.ok(r.took < 5000, `took ${r.took} ms`);
+      assert.deepEqual(r.reports, [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
+      assert.deepEqual(r.created, []);
+      await waitFor(async () => (await statuses('/api/v1/agent/quote'))[0] === 0, { what: 'the quote given up' });
     },
   },
   {
@@ -720,3 +784,14 @@ for (const scenario of SCENARIOS) {
     await scenario.check(await runTask(scenario));
   });
 }
+
+test('the bar\'s stop with no run under way asks nothing of the host', async () => {
+  const host = fakeHost({ on: echoStop });
+  const runner = createRunner({
+    host, makeApi: () => () => assert.fail('no service call'), createTask, view: fakeView(() => runner),
+    sleep: fakeClock().sleep, store: memoryStore(), screen: { width: 1, height: 1 }, log: silent,
+  });
+  await runner.start();
+  runner.barStop();
+  assert.deepEqual([host.called('agent_stop'), runner.S.stop], [[], null]);
+});

@@ -2,7 +2,7 @@ import { test, before, after, beforeEach } from 'node:test';
 import assert from 'node:assert/strict';
 import { createRunnerApi } from '../../../ui/shared/request.js';
 import { createTask, MAX_STEPS } from '../../../ui/shared/task.js';
-import { startStandIn } from '../devservice/support.js';
+import { startStandIn, waitFor } from '../devservice/support.js';
 
 let svc;
 let api;
@@ -75,3 +75,37 @@ test('a quote without price_units leaves quoted_price_units out', async () => {
   const [, second] = await svc.control.log({ path: '/api/v1/agent/tasks' });
   assert.ok(!('quoted_price_units' in second.body));
 });
+
+// An abort while a call is held: `outlastMs` lets a sent creation bring back the task it made,
+// within its time; a quote, or a creation without `outlastMs`, ends at once.
+const QUOTE = '/api/v1/agent/quote';
+const TASKS = '/api/v1/agent/tasks';
+for (const { name, held, outlastMs, release, expect } of [
+  { name: 'a creation released within its time yields its task', held: TASKS, outlastMs: 5000, release: true,
+    expect: { task: 'running', creations: [200] } },
+  { name: 'a creation still held when its time is up is given up', held: TASKS, outlastMs: 150,
+    expect: { status: 0, atLeastMs: 150, creations: [0] } },
+  { name: 'a creation without outlastMs is given up at once', held: TASKS,
+    expect: { status: 0, atMostMs: 1000, creations: [0] } },
+  { name: 'a quote is given up at once and nothing is created', held: QUOTE, outlastMs: 5000,
+    expect: { status: 0, atMostMs: 1000, creations: [] } },
+]) {
+  test(`an abort while the service holds the call: ${name}`, async () => {
+    await svc.control.fault({ path: held, method: held === TASKS ? 'POST' : 'GET', stall: true });
+    const stop = new AbortController();
+    const pending = createTask(api, { goal: 'هدف', client, signal: stop.signal, outlastMs }).catch((e) => e);
+    await waitFor(async () => (await svc.control.log({ path: held })).some((e) => e.status === null), { what: 'the held call' });
+    const abortedAt = Date.now();
+    stop.abort();
+    if (release) await svc.control.release();
+    const out = await pending;
+    if (expect.task) assert.equal(out.status, expect.task);
+    else assert.deepEqual([out.name, out.status], ['ApiError', expect.status]);
+    const took = Date.now() - abortedAt;
+    assert.ok(took >= (expect.atLeastMs ?? 0) && took <= (expect.atMostMs ?? Infinity), `took ${took} ms`);
+    await waitFor(async () => {
+      const creations = (await svc.control.log({ path: TASKS })).map((e) => e.status);
+      return JSON.stringify(creations) === JSON.stringify(expect.creations);
+    }, { what: `creations ${JSON.stringify(expect.creations)}` });
+  });
+}

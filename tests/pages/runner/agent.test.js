@@ -182,17 +182,36 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   assert.equal((await calls('perform')).length, 1, 'the move dropped by the pause was not performed');
 });
 
-test('the stop button on the bar closes the task with "user"', async () => {
+test('the stop button on the bar sets the host\'s stop flag and closes the task with "user"', async () => {
   await openRunner({}, { consent: '1' });
   await control.plan({ steps: [{ action: { type: 'move', x: 1, y: 1 } }, { action: { type: 'move', x: 2, y: 2 } }] });
   await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
   await waitFor(async () => (await calls('perform')).length > 0, 'the first action');
+  assert.deepEqual(await calls('agent_stop'), []);
   await page.click('#bar-stop');
   assert.equal(await inner('#bar-text'), 'دارم متوقف می‌کنم…');
+  assert.deepEqual(await calls('agent_stop'), [null]);
   await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
   assert.deepEqual((await reports()).at(-1), { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
   const stops = await control.log({ path: '/api/v1/agent/tasks/101/stop' });
   assert.deepEqual(stops.map((e) => e.body), [{ reason: 'user' }]);
+});
+
+test('a stop while the service holds the creation stops the task its late answer names', async () => {
+  await openRunner({}, { consent: '1' });
+  await control.plan({ steps: [{ action: { type: 'move', x: 1, y: 1 } }] });
+  await control.fault({ path: '/api/v1/agent/tasks', method: 'POST', stall: true });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+  const held = async () => (await control.log({ path: '/api/v1/agent/tasks' })).some((e) => e.status === null);
+  await waitFor(held, 'the held creation');
+  await emitHostEvent(page, 'agent-stop', null);
+  await control.release();
+  await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
+  assert.deepEqual(await reports(), [{ type: 'done', status: 'stopped', summary: 'متوقفش کردی.' }]);
+  const stops = await control.log({ path: '/api/v1/agent/tasks/101/stop' });
+  assert.deepEqual(stops.map((e) => e.body), [{ reason: 'user' }]);
+  assert.deepEqual((await control.tasks()).map((t) => [t.id, t.status]), [[101, 'stopped']]);
+  assert.deepEqual([await calls('capture'), await calls('perform')], [[], []]);
 });
 
 test('the macOS permission sheet: rows, the restart hint after asking for screen recording, later', async () => {

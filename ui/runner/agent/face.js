@@ -56,6 +56,14 @@ export function faceOps(ctx) {
     resumeTask();
   }
 
+  // The bar's own button: the host's stop flag is set too, as by the chat's stop and Esc twice,
+  // so that typing under way ends at once instead of running to its end.
+  function barStop() {
+    if (!S.busy) return;
+    requestStop('user');
+    quiet('agent_stop');
+  }
+
   async function dialog({ title, text = '', yes, no, input = false, shot = null, list = null }) {
     S.dialogOpen = true;
     await watch(false);
@@ -92,5 +100,5 @@ export function faceOps(ctx) {
     host.invoke('report', { detail }).catch((e) => log.error('report', errorText(e)));
   }
 
-  return { quiet, watch, mode, barText, grace, pauseTask, resumeTask, requestStop, dialog, dialogYes, dialogNo, report };
+  return { quiet, watch, mode, barText, grace, pauseTask, resumeTask, requestStop, barStop, dialog, dialogYes, dialogNo, report };
 }

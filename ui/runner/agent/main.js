@@ -16,7 +16,7 @@ const runner = createRunner({
 });
 
 const on = (id, fn) => document.getElementById(id).addEventListener('click', fn);
-on('bar-stop', () => runner.requestStop('user'));
+on('bar-stop', () => runner.barStop());
 on('bar-resume', () => runner.resumeTask());
 on('dlg-yes', () => runner.dialogYes());
 on('dlg-no', () => runner.dialogNo());

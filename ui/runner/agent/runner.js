@@ -8,7 +8,7 @@ import { createState } from './state.js';
 import { STOP_LIMIT_MS, taskOps } from './task.js';
 
 // deps: host ({invoke, listen}); makeApi(getKey), giving the request function that sends the
-// task's key; createTask(api, {goal, client, signal}); view; sleep(ms); store ({get, set});
+// task's key; createTask(api, {goal, client, signal, outlastMs}); view; sleep(ms); store ({get, set});
 // screen ({width, height}); log (console-like); stopLimitMs, the stop call's time limit.
 export function createRunner({ makeApi, ...deps }) {
   const ctx = { log: console, stopLimitMs: STOP_LIMIT_MS, ...deps, S: createState() };

@@ -79,7 +79,9 @@ export function taskOps(ctx) {
       width: Math.round(screen.width),
       height: Math.round(screen.height),
     };
-    return ctx.createTask(ctx.api, { goal, client, signal: S.calls.signal });
+    // A stop ends a quote at once; a creation already sent is awaited for as long as a stop call
+    // may take, so that the task it made is stopped (and not billed) rather than left running.
+    return ctx.createTask(ctx.api, { goal, client, signal: S.calls.signal, outlastMs: ctx.stopLimitMs });
   }
 
   // The stop call has a time limit of its own, so that a service that never answers cannot
@@ -191,11 +193,11 @@ export function taskOps(ctx) {
         }
 
         const yes = await confirmStep(ctx, answer, a, cap);
-        if (yes !== null) {
-          if (S.stop) break;
-          if (!yes) { result = RESULT.declined; continue; }
-          ctx.barText(describe(a));
-        }
+        // The element lookup, and any question, took time: a stop or a pause meanwhile wins.
+        if (S.stop) break;
+        if (S.paused) continue;
+        if (yes === false) { result = RESULT.declined; continue; }
+        if (yes) ctx.barText(describe(a));
 
         ctx.report({ type: 'status', text: describe(a) });
         try {
