@@ -370,7 +370,7 @@ const SCENARIOS = [
     answer: () => true,
     check(r) {
       const d = r.view.dialogs[0];
-      assert.deepEqual([d.title, d.yes, d.no], ['این قسمت با خودت', 'ادامه', 'توقف']);
+      assert.deepEqual([d.title, d.yes, d.no, d.guarded], ['این قسمت با خودت', 'ادامه', 'توقف', false]);
       assert.match(d.text, /^پنجره‌ی جلو «Terminal» است/);
       assert.deepEqual(r.steps.map((b) => b.screenshots), [[JPEG(2)]]);
       assert.equal(r.steps[0].result, 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.');
@@ -430,7 +430,7 @@ const SCENARIOS = [
     answer: (d, n) => n === 2,
     check(r) {
       const d = r.view.dialogs[0];
-      assert.deepEqual([d.title, d.yes, d.no], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده']);
+      assert.deepEqual([d.title, d.yes, d.no, d.guarded], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده', true]);
       assert.equal(d.text, 'تاروین می‌خواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
       assert.deepEqual(d.shot, { jpeg: JPEG(1), w: 1280, h: 800, a: { type: 'click', x: 50, y: 60, target: 'دکمه' } });
       assert.equal(r.steps[1].result, 'The person declined this action. Do not do it; find another way, ask them, or finish.');
