@@ -11,6 +11,7 @@ import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.
 
 const SHOTS = join(OUTPUT, 'runner');
 const GOAL = 'یک ایمیل برای علی بفرست و بگو فردا می‌آیم';
+const FROM_SERVICE = 'این متن را سرویس هوش مصنوعی نوشته است:';
 // The stand-in places "50%" at (width - 1) / 2, which is where the circle must be.
 const W = 640;
 const H = 400;
@@ -56,6 +57,11 @@ const shown = (sel) => page.locator(sel).isVisible();
 const inner = (sel) => page.locator(sel).innerText();
 const calls = async (command) => (await hostCalls(page)).filter((c) => c.command === command).map((c) => c.args);
 const reports = async () => (await calls('report')).map((a) => a.detail);
+// Whether the elements are all shown, each below the one before it.
+const order = (sels) => page.evaluate((ids) => {
+  const boxes = ids.map((sel) => document.querySelector(sel).getBoundingClientRect());
+  return boxes.every((b, i) => b.height > 0 && (i === 0 || b.top >= boxes[i - 1].bottom));
+}, sels);
 const dialogTitle = async (title) => (await mode()) === 'dialog' && (await inner('#dlg-title')) === title;
 
 // The host sizes the window for each face; the test does the same before a screenshot.
@@ -113,10 +119,14 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   assert.equal(await inner('#bar-text'), `«${GOAL.slice(0, 40)}…» · ۳… دستت را از موس و کیبورد بردار`);
   await snap('bar-countdown');
 
-  // The question: a text field, focused, and the service's words shown as text.
+  // The question: a text field, focused, and the service's words shown as text under the line
+  // that says whose they are, with the warning under the field.
   await waitFor(() => dialogTitle('یک سؤال'), 'the question');
   assert.equal(await inner('#dlg-text'), 'به کدام نشانی بفرستم؟ <b>ali@example.com</b> یا دیگری؟');
   assert.equal(await page.locator('#dlg-text b').count(), 0);
+  assert.equal(await inner('#dlg-lead'), FROM_SERVICE);
+  assert.equal(await inner('#dlg-note'), 'هرگز رمز، کد تأیید یا شماره‌ی کارت را این‌جا ننویس.');
+  assert.equal(await order(['#dlg-title', '#dlg-lead', '#dlg-text', '#dlg-input', '#dlg-note', '#dlg-actions']), true);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-input');
   assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['بفرست', 'توقف']);
   await page.fill('#dlg-input', 'همان ali@example.com');
@@ -128,6 +138,7 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   await waitFor(() => dialogTitle('تأیید لازم است'), 'the confirmation');
   assert.equal(await shown('#dlg-canvas'), true);
   assert.equal(await shown('#dlg-input'), false);
+  assert.deepEqual([await shown('#dlg-lead'), await shown('#dlg-note')], [false, false]);
   assert.match(await inner('#dlg-text'), /کلیک: دکمه‌ی ارسال\n\(نام دکمه روی صفحه: «Send»\)/);
   const zoom = await page.evaluate(() => {
     const cv = document.getElementById('dlg-canvas');
@@ -158,6 +169,9 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   // The handover; the step after it fails once at the service.
   await waitFor(() => dialogTitle('این قسمت با خودت'), 'the handover');
   assert.equal(await inner('#dlg-text'), 'رمز ایمیل را خودت وارد کن و بعد «انجام دادم» را بزن.');
+  assert.equal(await inner('#dlg-lead'), FROM_SERVICE);
+  assert.equal(await order(['#dlg-lead', '#dlg-text', '#dlg-actions']), true);
+  assert.equal(await shown('#dlg-note'), false);
   assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['انجام دادم، ادامه', 'توقف']);
   await snap('handover');
   await control.fault({ path: '/api/v1/agent/tasks/101/step', status: 503, error: 'سرویس لحظه‌ای در دسترس نیست.' });
@@ -165,6 +179,7 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
 
   await waitFor(() => dialogTitle('یک مشکل پیش آمد'), 'the failed step');
   assert.equal(await inner('#dlg-text'), 'سرویس لحظه‌ای در دسترس نیست.');
+  assert.equal(await shown('#dlg-lead'), false);
   assert.equal(await shown('#dlg-canvas'), false);
   await snap('step-failed');
   await page.click('#dlg-yes');

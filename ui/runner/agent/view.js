@@ -46,13 +46,18 @@ export function createView(doc) {
     },
 
     // `guarded`: a confirmation, whose yes takes no input until the dialog has had the focus.
-    async fillDialog({ title, text, yes, no, input, shot, list, guarded = false }) {
+    async fillDialog({ title, lead = '', text, note = '', yes, no, input, shot, list, guarded = false }) {
       dropGate();
       $('dlg-yes').disabled = guarded;
       fillPerms(false);
       $('dlg-title').textContent = title;
+      $('dlg-lead').textContent = lead;
+      $('dlg-lead').hidden = !(lead && text);
       $('dlg-text').textContent = text;
       $('dlg-text').hidden = !text;
+      $('dlg-text').classList.toggle('quoted', Boolean(lead));
+      $('dlg-note').textContent = note;
+      $('dlg-note').hidden = !note;
       const ol = $('dlg-list');
       ol.replaceChildren(...(list ?? []).map((line) => {
         const li = doc.createElement('li');
@@ -88,8 +93,11 @@ export function createView(doc) {
 
     showPerms({ title, text }) {
       $('dlg-title').textContent = title;
+      $('dlg-lead').hidden = true;
       $('dlg-text').textContent = text;
       $('dlg-text').hidden = false;
+      $('dlg-text').classList.remove('quoted');
+      $('dlg-note').hidden = true;
       $('dlg-list').hidden = true;
       $('dlg-canvas').hidden = true;
       $('dlg-input').hidden = true;
