@@ -24,6 +24,10 @@ std::string window_title(::Display* dpy, Window w);
 // The class part of WM_CLASS ("Firefox"); empty when it has none.
 std::string window_class(::Display* dpy, Window w);
 
+// Both parts of WM_CLASS, the instance then the class ("Navigator", "Firefox"), leaving out
+// empty ones.
+std::vector<std::string> window_class_names(::Display* dpy, Window w);
+
 // The managed client window under a root point (the top-level window there, or the client
 // inside its window manager frame); nothing over the desktop or an unmanaged window.
 std::optional<Window> client_at(::Display* dpy, Point p);
