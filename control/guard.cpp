@@ -1,6 +1,7 @@
 #include "control/guard.h"
 
 #include "control/guard_words.h"
+#include "control/window_stack.h"
 
 namespace tarvin::control {
 
@@ -28,6 +29,19 @@ std::optional<InputTarget> Guard::ask(std::function<std::optional<InputTarget>()
 std::optional<Verdict> Guard::window_verdict(const WindowInfo& w) {
     if (auto name = apps_.blocked(w)) return hand_over("blocked_app", *name);
     return std::nullopt;
+}
+
+std::optional<std::vector<Rect>> Guard::blocked_areas() {
+    auto shown = queries_.ask(std::function([this] { return access_.shown_windows(); }), times_.budget);
+    if (!shown || !*shown) return std::nullopt;
+    const std::vector<StackedWindow>& stack = **shown;
+    std::vector<Rect> frames;
+    for (const StackedWindow& w : stack) frames.push_back(w.frame);
+    std::vector<Rect> areas;
+    for (std::size_t i = 0; i < stack.size(); ++i)
+        if (apps_.blocked(stack[i].window))
+            for (const Rect& part : visible_parts(frames, i)) areas.push_back(part);
+    return areas;
 }
 
 Verdict Guard::at_point(Point at, PointUse use, std::string_view target) {

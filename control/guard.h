@@ -45,7 +45,7 @@ struct GuardTimes {
 
 // Checks each input event against the desktop as it is just before the event is sent: which
 // window and element lie under the point or hold the focus. A question that gets no answer
-// within the budget counts against the event. Used by one performer at a time.
+// within the budget counts against the event. Thread-safe.
 class Guard {
 public:
     // What a pointer event at a point does there.
@@ -61,6 +61,10 @@ public:
 
     // Keys at the focus; every key is checked for the window it reaches.
     Verdict at_focus(KeyUse use);
+
+    // What shows of the windows of terminals and password stores, to be masked in a capture;
+    // nothing when the windows cannot be read in time.
+    std::optional<std::vector<Rect>> blocked_areas();
 
     const GuardTimes& times() const { return times_; }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "control/geo.h"
+
 namespace tarvin::control {
 
 // What has keyboard focus at the moment; empty texts and false when it cannot be read.
@@ -39,6 +41,15 @@ struct InputTarget {
     Element element;
 
     friend bool operator==(const InputTarget&, const InputTarget&) = default;
+};
+
+// A top-level window that shows on the screen, and where its frame lies (physical pixels of
+// the desktop, as the app's own window frames).
+struct StackedWindow {
+    WindowInfo window;
+    Rect frame;
+
+    friend bool operator==(const StackedWindow&, const StackedWindow&) = default;
 };
 
 // What the app may do on this system.

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "control/geo.h"
 #include "control/records.h"
@@ -33,6 +34,10 @@ public:
         const Focus f = focus();
         return InputTarget{{f.app, f.title, {}}, {{}, {}, f.password_focused}};
     }
+
+    // The windows that show on the screen, bottom to top; nothing when they cannot be read.
+    // Here none: a desktop that does not list its windows.
+    virtual std::optional<std::vector<StackedWindow>> shown_windows() { return std::vector<StackedWindow>{}; }
 
     // The window and element under a point in global screen points, read afresh; nothing when
     // they cannot be read at all. Here the focused window stands for the one under the point,

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -117,6 +118,17 @@ TEST_F(GuardOnX11, BlockedApplicationsAreHandedOverWhereverTheInputWouldLand) {
         EXPECT_EQ(*p.refused, (Verdict{Verdict::Kind::hand_over, "blocked_app", c.name, {}}));
     }
     EXPECT_TRUE(stays(*vault, [](const json& s) { return s["clicks"] == 0 && s["vscroll"] == 0 && s["entry"] == ""; }));
+
+    // The password store is masked in captures, all of it that shows; the front window is not.
+    const auto areas = guard->blocked_areas();
+    ASSERT_TRUE(areas);
+    const auto covered = [&](Point p) {
+        return std::ranges::any_of(*areas, [&](const Rect& r) { return p.x >= r.x && p.y >= r.y && p.x < r.x + r.w && p.y < r.y + r.h; });
+    };
+    for (const char* widget : {"swatch", "send", "list", "handle"}) {
+        EXPECT_TRUE(covered(at(*vault, widget))) << widget;
+        EXPECT_FALSE(covered(at(*front, widget))) << widget;
+    }
 
     auto terminal = open("bash", {"--class=XTerm", "--name=xterm"});
     ASSERT_TRUE(terminal);

@@ -122,7 +122,10 @@ std::optional<Window> client_at(::Display* dpy, Point p) {
     return std::nullopt;
 }
 
-std::optional<Rect> frame_rect(::Display* dpy, Window w) {
+namespace {
+
+// The attributes of the top-level window that holds `w`.
+std::optional<XWindowAttributes> frame_attributes(::Display* dpy, Window w) {
     const Window root = DefaultRootWindow(dpy);
     for (;;) {
         Window root_back = None, parent = None;
@@ -135,7 +138,23 @@ std::optional<Rect> frame_rect(::Display* dpy, Window w) {
     }
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, w, &a)) return std::nullopt;
-    return Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    return a;
+}
+
+Rect outer(const XWindowAttributes& a) { return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width}; }
+
+}  // namespace
+
+std::optional<Rect> frame_rect(::Display* dpy, Window w) {
+    const auto a = frame_attributes(dpy, w);
+    if (!a) return std::nullopt;
+    return outer(*a);
+}
+
+std::optional<Rect> shown_frame_rect(::Display* dpy, Window w) {
+    const auto a = frame_attributes(dpy, w);
+    if (!a || a->map_state != IsViewable) return std::nullopt;
+    return outer(*a);
 }
 
 std::vector<Window> clients_by_stacking(::Display* dpy) {

@@ -36,6 +36,10 @@ std::optional<Window> client_at(::Display* dpy, Point p);
 // the root window, in pixels.
 std::optional<Rect> frame_rect(::Display* dpy, Window w);
 
+// The same while the window shows: nothing while it is unmapped (minimized, on another
+// workspace) or gone.
+std::optional<Rect> shown_frame_rect(::Display* dpy, Window w);
+
 // Managed client windows, bottom to top (_NET_CLIENT_LIST_STACKING).
 std::vector<Window> clients_by_stacking(::Display* dpy);
 

@@ -4,6 +4,7 @@
 #include <atspi/atspi-constants.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "control/platform/x11/accessibility_scale.h"
 #include "control/platform/x11/atspi_elements.h"
@@ -24,6 +25,14 @@ bool contains(const Rect& r, Point p) {
 
 // The class part of WM_CLASS, by which an application without accessibility is named.
 std::string class_of(const std::vector<std::string>& classes) { return classes.empty() ? "" : classes.back(); }
+
+// The short name of a local process (/proc/PID/comm); empty when it cannot be read.
+std::string process_name(std::int64_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
+}
 
 struct ShownWindow {
     AccessibleRef ref;
@@ -125,6 +134,21 @@ std::optional<InputTarget> X11Accessibility::target_at(Point at) {
     const XWindowFacts x = facts_at(at);
     auto [app, element] = hit(x, at);
     return InputTarget{{app.empty() ? class_of(x.classes) : app, x.title, x.classes}, std::move(element)};
+}
+
+// From the window manager alone: a window's class, title and process name are enough to tell a
+// terminal or password store, and reading them costs no application a question.
+std::optional<std::vector<StackedWindow>> X11Accessibility::shown_windows() {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    std::vector<StackedWindow> out;
+    for (const Window w : clients_by_stacking(dpy)) {
+        const auto frame = shown_frame_rect(dpy, w);
+        if (!frame) continue;
+        const auto pid = window_pid(dpy, w);
+        out.push_back({{pid ? process_name(*pid) : "", window_title(dpy, w), window_class_names(dpy, w)}, *frame});
+    }
+    return out;
 }
 
 std::optional<InputTarget> X11Accessibility::focus_target() {

@@ -26,6 +26,7 @@ public:
     void restore(std::int64_t pid) override;
     std::optional<InputTarget> focus_target() override;
     std::optional<InputTarget> target_at(Point at) override;
+    std::optional<std::vector<StackedWindow>> shown_windows() override;
 
 private:
     // The window manager's facts of the active window, or of the window under a point.

@@ -68,6 +68,11 @@ TEST(ControlCommands, CaptureAnswersTheShotAndKeepsItsGeometry) {
     EXPECT_TRUE((*shot)["jpeg"].get<std::string>().starts_with("/9j/"));  // a JPEG's first bytes
     EXPECT_EQ(h.state.geo.get(), (control::Geo{1280, 800, 0, 0, 1440, 900}));
 
+    // A desktop whose windows cannot be read gives no picture: a password store might show.
+    h.access->shown = std::nullopt;
+    EXPECT_EQ(h.call("agent", "capture").error(), "پنجره‌های روی صفحه خوانده نشد");
+    h.access->shown = std::vector<control::StackedWindow>{};
+
     // A failed capture leaves the earlier geometry, which the next action still uses.
     h.screen->capture_error = "the display went away";
     EXPECT_EQ(h.call("agent", "capture").error(), "the display went away");

@@ -206,6 +206,7 @@ public:
         targets_asked.push_back(p);
         return at_script ? at_script(p) : Accessibility::target_at(p);
     }
+    std::optional<std::vector<StackedWindow>> shown_windows() override { return shown; }
     Element element_at(Point p) override {
         asked_at.push_back(p);
         return element;
@@ -220,6 +221,7 @@ public:
     std::vector<std::int64_t> restored;
     std::function<std::optional<InputTarget>()> focus_script;
     std::function<std::optional<InputTarget>(Point)> at_script;
+    std::optional<std::vector<StackedWindow>> shown = std::vector<StackedWindow>{};
     int focus_asked = 0;
     std::vector<Point> targets_asked;
 };

@@ -11,6 +11,7 @@
 #include "control/input_effects.h"
 #include "control/keys.h"
 #include "control/perform.h"
+#include "control/window_stack.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {
@@ -138,6 +139,41 @@ TEST_F(GuardTest, NoAnswerInTimeHandsOver) {
     // Nothing read at all counts the same.
     access.focus_script = [] { return std::optional<InputTarget>(); };
     EXPECT_EQ(guard.at_focus({}), hand_over("unknown"));
+}
+
+TEST_F(GuardTest, BlockedWindowsAreMaskedWhereTheyShow) {
+    const WindowInfo vault{"", "Vault", {"keepassxc"}};
+    const WindowInfo term{"ghostty", "~", {}};
+    access.shown = std::vector<StackedWindow>{
+        {vault, {0, 0, 100, 100}},     // half under the editor
+        {editor, {50, 0, 100, 100}},
+        {term, {300, 300, 50, 50}},    // on top, whole
+        {vault, {500, 500, 10, 10}},   // wholly under the editor below
+        {editor, {490, 490, 40, 40}},
+    };
+    const auto areas = guard.blocked_areas();
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(*areas, (std::vector<Rect>{{0, 0, 50, 100}, {300, 300, 50, 50}}));
+    access.shown = std::nullopt;
+    EXPECT_EQ(guard.blocked_areas(), std::nullopt);
+}
+
+TEST(WindowStack, WhatShowsOfAWindowUnderOthers) {
+    const struct {
+        Rect r, cut;
+        std::vector<Rect> left;
+    } cases[] = {
+        {{0, 0, 10, 10}, {20, 20, 5, 5}, {{0, 0, 10, 10}}},                      // apart
+        {{0, 0, 10, 10}, {-5, -5, 30, 30}, {}},                                  // covered
+        {{0, 0, 10, 10}, {3, 3, 4, 4}, {{0, 0, 10, 3}, {0, 7, 10, 3}, {0, 3, 3, 4}, {7, 3, 3, 4}}},  // a hole
+        {{0, 0, 10, 10}, {5, -1, 10, 20}, {{0, 0, 5, 10}}},                      // the right half
+        {{0, 0, 10, 10}, {0, 0, 0, 0}, {{0, 0, 10, 10}}},                        // an empty cut
+        {{2147483600, 0, 47, 10}, {2147483640, 0, 7, 10}, {{2147483600, 0, 40, 10}}},  // near the end of the range
+    };
+    for (const auto& c : cases) EXPECT_EQ(subtract(c.r, c.cut), c.left) << c.cut.x << "," << c.cut.y;
+    const Rect stack[] = {{0, 0, 10, 10}, {0, 0, 5, 10}, {5, 0, 5, 5}};
+    EXPECT_EQ(visible_parts(stack, 0), (std::vector<Rect>{{5, 5, 5, 5}}));
+    EXPECT_EQ(visible_parts(stack, 2), (std::vector<Rect>{{5, 0, 5, 5}}));
 }
 
 TEST(InputEffects, WhatEachKeyOfACombinationDoes) {
