@@ -146,7 +146,10 @@ export async function runnerView(app) {
 
 // Presses one of the runner's buttons with the pointer, as a person does: points at it, and
 // clicks a moment later (the activity watcher has seen the pointer arrive by then). A button that
-// takes input only after a while (a confirmation's yes) is waited for.
+// takes input only after a while (a confirmation's yes) is waited for. The move is not waited for
+// with `--sync`, which waits for the pointer to leave where it was and so, with the pointer
+// already on the button (pressed before), until something else moves it; the server takes the
+// move and the click in the order they are sent.
 export async function pressRunner(app, id) {
   let view = await runnerView(app);
   if (!view.buttons[id]) throw new Error(`the runner shows no ${id}: ${JSON.stringify(view)}`);
@@ -155,8 +158,7 @@ export async function pressRunner(app, id) {
   const at = view.buttons[id];
   const x = Math.round(view.window.x + at.x * view.scale);
   const y = Math.round(view.window.y + at.y * view.scale);
-  run('xdotool', ['mousemove', '--sync', String(x), String(y),
-    'sleep', '0.3', 'click', '1']);
+  run('xdotool', ['mousemove', String(x), String(y), 'sleep', '0.3', 'click', '1']);
 }
 
 // Waits until the main page has drawn a fresh frame (after the window was mapped again).
