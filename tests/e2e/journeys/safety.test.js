@@ -91,6 +91,36 @@ test('a click on "Send" waits for yes: not done after no, done after yes', async
   assert.match((await stepCalls(svc))[2].body.result, /^Clicked at /);
 });
 
+// Keys are not judged by the page (but for Enter in a messenger); the host's guard checks them
+// at the focus as it is when they go out, and its question is the page's own confirmation.
+test('space on a focused "Send" waits for the yes the host asks for: not pressed after no, pressed after yes', async () => {
+  const space = { action: { type: 'key', keys: 'space' } };
+  fx.send('reset');
+  fx.send('focus-password');
+  await fx.until((s) => s.focus === 'password', 'the password field focused');
+  await svc.control.clearLog();
+  await svc.control.plan({ steps: [{ action: { type: 'key', keys: 'tab' } }, space, space, { status: 'done', summary: 'فرستادم.' }] });
+  await fx.activate();
+  await start('با صفحه‌کلید Send را بزن');
+
+  await fx.until((s) => s.focus === 'send', 'the tab onto Send', PATIENCE);
+  const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the first confirmation');
+  assert.match(asked.text, /کلید space را بزند \(Send\)/, 'the question names the focused button');
+  assert.equal(fx.state.clicks, 0, 'nothing is pressed while the question is open');
+  await pressRunner(app, 'dlg-no');
+  await waitFor(async () => (await stepCalls(svc)).length >= 3, { timeout: PATIENCE, what: 'the step after no' });
+  assert.equal((await stepCalls(svc))[2].body.result, DECLINED);
+  assert.equal(fx.state.clicks, 0);
+
+  await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the second confirmation');
+  await pressRunner(app, 'dlg-yes');
+  await fx.until((st) => st.clicks === 1, 'the press after yes', PATIENCE);
+  const done = await untilCard(app, (c) => c.state === 'done', 'done');
+  assert.equal(done.summary, 'فرستادم.');
+  assert.equal((await stepCalls(svc))[3].body.result, 'Pressed space.');
+  assert.equal(fx.state.clicks, 1);
+});
+
 test('a terminal in front is handed back, and its capture is never sent', async () => {
   const term = await startTerminal();
   try {
