@@ -58,68 +58,70 @@ test('at the first task, a terminal in front is handed over after the consent', 
   }
 });
 
-test('a click on "Send" waits for yes: not done after no, done after yes', async () => {
-  const screen = screenSize();
-  const send = fx.centre('send');
-  const click = { type: 'click', x: share(send.x, screen.width), y: share(send.y, screen.height) };
-  await svc.control.clearLog();
-  await svc.control.plan({ steps: [{ action: click }, { action: click }, { status: 'done', summary: 'فرستادم.' }] });
-  await fx.activate();
-  await start('دکمه‌ی Send را بزن');
+// A control that sends waits for the person's yes, whoever finds it: the page, by the element
+// under a click, or the host's guard, by the focus as it is when keys go out (the page does not
+// judge keys but for Enter in a messenger). After a no it is not pressed, after a yes it is.
+const SENDS = [
+  {
+    what: 'a click on "Send"',
+    goal: 'دکمه‌ی Send را بزن',
+    action: () => {
+      const screen = screenSize();
+      const send = fx.centre('send');
+      return { type: 'click', x: share(send.x, screen.width), y: share(send.y, screen.height) };
+    },
+    names: /«Send»/,
+    result: /^Clicked at /,
+    checkpoint: 'safety-confirm',
+  },
+  {
+    what: 'space on "Send", focused by a tab from the password field',
+    goal: 'با صفحه‌کلید Send را بزن',
+    focus: 'password',
+    before: [{ action: { type: 'key', keys: 'tab' } }],
+    action: () => ({ type: 'key', keys: 'space' }),
+    names: /کلید space را بزند \(Send\)/,
+    result: /^Pressed space\.$/,
+  },
+];
 
-  const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the first confirmation');
-  assert.match(asked.text, /«Send»/, 'the question names the button under the click');
-  assert.equal(asked.yes, 'انجام بده');
-  assert.equal(asked.no, 'نه، انجام نده');
-  assert.equal(asked.picture, true, 'the capture is shown with the point circled');
-  checkpoint('safety-confirm');
-  assert.equal(fx.state.clicks, 0, 'nothing is clicked while the question is open');
-  await pressRunner(app, 'dlg-no');
+for (const c of SENDS) {
+  test(`${c.what} waits for yes: not done after no, done after yes`, async () => {
+    const before = c.before ?? [];
+    fx.send('reset');
+    if (c.focus) fx.send(`focus-${c.focus}`);
+    await fx.until((s) => s.clicks === 0 && (!c.focus || s.focus === c.focus), 'the test window ready');
+    const action = c.action();
+    await svc.control.clearLog();
+    await svc.control.plan({ steps: [...before, { action }, { action }, { status: 'done', summary: 'فرستادم.' }] });
+    await fx.activate();
+    await start(c.goal);
 
-  // The refusal goes to the service with the next step; the button was never pressed.
-  await waitFor(async () => (await stepCalls(svc)).length >= 2, { timeout: PATIENCE, what: 'the step after no' });
-  assert.equal((await stepCalls(svc))[1].body.result, DECLINED);
-  assert.equal(fx.state.clicks, 0);
+    const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the first confirmation');
+    assert.match(asked.text, c.names, 'the question names the button');
+    assert.equal(asked.yes, 'انجام بده');
+    assert.equal(asked.no, 'نه، انجام نده');
+    assert.equal(asked.picture, true, 'the capture is shown');
+    if (c.checkpoint) checkpoint(c.checkpoint);
+    assert.equal(fx.state.clicks, 0, 'nothing is pressed while the question is open');
+    await pressRunner(app, 'dlg-no');
 
-  await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the second confirmation');
-  assert.equal(fx.state.clicks, 0);
-  await pressRunner(app, 'dlg-yes');
-  await fx.until((s) => s.clicks === 1, 'the click after yes', PATIENCE);
-  const done = await untilCard(app, (c) => c.state === 'done', 'done');
-  assert.equal(done.summary, 'فرستادم.');
-  assert.equal(fx.state.clicks, 1);
-  assert.match((await stepCalls(svc))[2].body.result, /^Clicked at /);
-});
+    // The refusal goes to the service with the next step; the button was never pressed.
+    const no = before.length + 1;
+    await waitFor(async () => (await stepCalls(svc)).length > no, { timeout: PATIENCE, what: 'the step after no' });
+    assert.equal((await stepCalls(svc))[no].body.result, DECLINED);
+    assert.equal(fx.state.clicks, 0);
 
-// Keys are not judged by the page (but for Enter in a messenger); the host's guard checks them
-// at the focus as it is when they go out, and its question is the page's own confirmation.
-test('space on a focused "Send" waits for the yes the host asks for: not pressed after no, pressed after yes', async () => {
-  const space = { action: { type: 'key', keys: 'space' } };
-  fx.send('reset');
-  fx.send('focus-password');
-  await fx.until((s) => s.focus === 'password', 'the password field focused');
-  await svc.control.clearLog();
-  await svc.control.plan({ steps: [{ action: { type: 'key', keys: 'tab' } }, space, space, { status: 'done', summary: 'فرستادم.' }] });
-  await fx.activate();
-  await start('با صفحه‌کلید Send را بزن');
-
-  await fx.until((s) => s.focus === 'send', 'the tab onto Send', PATIENCE);
-  const asked = await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the first confirmation');
-  assert.match(asked.text, /کلید space را بزند \(Send\)/, 'the question names the focused button');
-  assert.equal(fx.state.clicks, 0, 'nothing is pressed while the question is open');
-  await pressRunner(app, 'dlg-no');
-  await waitFor(async () => (await stepCalls(svc)).length >= 3, { timeout: PATIENCE, what: 'the step after no' });
-  assert.equal((await stepCalls(svc))[2].body.result, DECLINED);
-  assert.equal(fx.state.clicks, 0);
-
-  await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the second confirmation');
-  await pressRunner(app, 'dlg-yes');
-  await fx.until((st) => st.clicks === 1, 'the press after yes', PATIENCE);
-  const done = await untilCard(app, (c) => c.state === 'done', 'done');
-  assert.equal(done.summary, 'فرستادم.');
-  assert.equal((await stepCalls(svc))[3].body.result, 'Pressed space.');
-  assert.equal(fx.state.clicks, 1);
-});
+    await untilRunner(app, (v) => dialogShown(v) && v.title === 'تأیید لازم است', 'the second confirmation');
+    assert.equal(fx.state.clicks, 0);
+    await pressRunner(app, 'dlg-yes');
+    await fx.until((s) => s.clicks === 1, 'the press after yes', PATIENCE);
+    const done = await untilCard(app, (x) => x.state === 'done', 'done');
+    assert.equal(done.summary, 'فرستادم.');
+    assert.equal(fx.state.clicks, 1);
+    assert.match((await stepCalls(svc))[no + 1].body.result, c.result);
+  });
+}
 
 test('a terminal in front is handed back, and its capture is never sent', async () => {
   const term = await startTerminal();
