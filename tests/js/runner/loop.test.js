@@ -683,6 +683,11 @@ const SCENARIOS = [
       reply: true, dialogs: [[YOURS, SENSITIVE_REST('Send'), false]], sent: ['-'], result: `Typed 3 of 4 characters. ${HANDED_OVER}`,
     },
     {
+      what: 'a combination asked about at a later key is handed over, never pressed again from its start',
+      action: { type: 'key', keys: 'shift+tab+space' }, refusals: [refused('ask', 'sensitive', { name: 'Send' })],
+      reply: true, dialogs: [[YOURS, SENSITIVE_REST('Send'), false]], sent: ['-'], result: HANDED_OVER,
+    },
+    {
       what: 'a hand-over answered with a stop ends the task',
       action: click(5, 5).action, refusals: [refused('hand_over', 'blocked_app', { name: 'xterm' })], reply: false,
       dialogs: [[YOURS, BLOCKED_APP_REASON('xterm'), false]], sent: ['-'], result: null,

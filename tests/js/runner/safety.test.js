@@ -2,7 +2,7 @@
 // the Persian words shown for actions.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { BLOCKED_APP, MESSENGER, PAYMENT_TITLE, SENSITIVE, hits, putsText } from '../../../ui/runner/agent/patterns.js';
+import { BLOCKED_APP, MESSENGER, PAYMENT_TITLE, SENSITIVE, hits, pressesSeveral, putsText } from '../../../ui/runner/agent/patterns.js';
 import { blockedReason, clip, confirmText, describe } from '../../../ui/runner/agent/safety.js';
 import { needsYes } from '../../../ui/runner/agent/confirm.js';
 import { BLOCKED_APP_REASON, BLOCKED_PAGE_REASON } from '../../../ui/runner/agent/texts.js';
@@ -215,4 +215,11 @@ test('keys that would put text into a password field', () => {
     'delete', 'ctrl+a', 'ctrl+c', 'cmd+z', 'ctrl+insert', 'f5', '\n', '\t', '+', '', 'ctrl+shift+t'];
   for (const keys of text) assert.equal(putsText(keys), true, JSON.stringify(keys));
   for (const keys of none) assert.equal(putsText(keys), false, JSON.stringify(keys));
+});
+
+test('combinations that press more than one key acting by itself', () => {
+  const several = ['shift+tab+space', 'tab+enter', 'ctrl+shift+u+6+1', 'a+b', 'Tab+Return', 'alt+tab+tab'];
+  const one = ['space', 'shift+tab', 'ctrl+enter', 'ctrl+shift+alt+cmd+meta+super+win+opt+option+control+v', 'enter+', '+', ''];
+  for (const keys of several) assert.equal(pressesSeveral(keys), true, JSON.stringify(keys));
+  for (const keys of one) assert.equal(pressesSeveral(keys), false, JSON.stringify(keys));
 });

@@ -57,3 +57,9 @@ export function putsText(keys) {
   }
   return false;
 }
+
+const MODIFIERS = new Set([...CONTROL, 'shift', 'alt', 'opt', 'option']);
+
+// Whether a combination presses more than one key that acts by itself: the performer presses
+// them one after the other, so one stopped at a later key has already pressed an earlier one.
+export const pressesSeveral = (keys) => pieces(keys).filter((p) => !MODIFIERS.has(named(p))).length > 1;

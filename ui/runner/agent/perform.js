@@ -2,6 +2,7 @@
 // desktop as it is when the event goes out, and may refuse what the page's own checks let
 // through; its refusal becomes the question or the hand-over the page would have shown itself.
 import { askYes } from './confirm.js';
+import { pressesSeveral } from './patterns.js';
 import { describe, text } from './safety.js';
 import { BLOCKED_APP_REASON, DLG, RESULT, SENSITIVE_REST_REASON, UNCHECKED_REASON } from './texts.js';
 
@@ -36,9 +37,11 @@ export function performOps(ctx) {
   async function performAction(a, confirmed, cap) {
     let out = await perform(a, confirmed);
     let no = refusalOf(out);
-    // Performed again, an action repeats from its start what it did before the refusal: one that
-    // did something already is handed over instead.
-    if (no?.kind === 'ask' && !confirmed && !no.done) {
+    // Performed again, an action repeats from its start what it did before the refusal (the text
+    // typed, the keys of a combination before the one asked about): such an action is handed
+    // over instead.
+    const began = no && (no.done !== '' || (a.type === 'key' && pressesSeveral(a.keys)));
+    if (no?.kind === 'ask' && !confirmed && !began) {
       const sends = no.reason === 'messenger' && a.type === 'type';
       const yes = await askYes(ctx, a, { name: no.name, role: no.role }, cap, sends);
       if (S.stop || S.paused) return null;
