@@ -126,6 +126,8 @@ Result<Action> decode(const Json& value, const std::set<std::string>& duplicated
             if (duplicated.contains(std::string(m.name))) return fail("duplicate field `" + std::string(m.name) + "`");
             if (auto read = read_member(value, m, a); !read) return Error{read.error()};
         }
+        if (const auto target = value.find("target"); target != value.end() && target->is_string())
+            a.target = target->get<std::string>();
         return a;
     }
     return fail("unknown variant `" + name + "`, expected one of " + expected_kinds());

@@ -19,13 +19,15 @@ struct Action {
     std::string text;             // type: the text; key: the combination; scroll: the direction
     std::int32_t amount = 0;      // scroll
     double seconds = 0;           // wait
+    std::string target;           // any kind: the service's own name for what it acts on, if given
 
     friend bool operator==(const Action&, const Action&) = default;
 };
 
 // Decodes an action strictly: an unknown `type`, a missing member, or a member of the
 // wrong JSON type (a fractional or out-of-range integer included) fails with the
-// decoder's message. Members not listed for the kind are ignored.
+// decoder's message. Members not listed for the kind are ignored, but for a `target` text,
+// which any kind may carry.
 Result<Action> decode_action(const nlohmann::json& value);
 
 // The same from JSON text, which also refuses a listed member (or `type`) given twice.

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 
 #include "control/cells.h"
+#include "control/input_effects.h"
 #include "control/keys.h"
 #include "base/unicode_text.h"
 
@@ -47,11 +49,19 @@ private:
     bool on_;
 };
 
+// Failures of an action cut short by a stop.
+constexpr const char* stopped_typing = "تایپ با درخواست توقف نیمه‌کاره ماند";
+constexpr const char* stopped_before = "کار با درخواست توقف انجام نشد";
+
+// A wait sleeps in slices this long, and a stop ends it at the next.
+constexpr milliseconds wait_slice{100};
+
 class Performer {
 public:
-    Performer(InputSynth& synth, Clock& clock, const Geo& geo) : synth_(synth), clock_(clock), geo_(geo) {}
+    Performer(InputSynth& synth, Clock& clock, const Geo& geo, Guard& guard, bool confirmed)
+        : synth_(synth), clock_(clock), geo_(geo), guard_(guard), confirmed_(confirmed) {}
 
-    Result<std::string> run(const Action& a) {
+    Result<Performed> run(const Action& a) {
         switch (a.type) {
             case Action::Type::click: return pointer(a, Button::left, 1, "Clicked at ");
             case Action::Type::double_click: return pointer(a, Button::left, 2, "Double-clicked at ");
@@ -67,6 +77,16 @@ public:
     }
 
 private:
+    // The guard's word on an event: nothing when it may go ahead.
+    std::optional<Verdict> refusal(Verdict v) const {
+        if (v.kind == Verdict::Kind::go || (v.kind == Verdict::Kind::ask && confirmed_)) return std::nullopt;
+        return v;
+    }
+    std::optional<Verdict> check_point(std::int32_t x, std::int32_t y, Guard::PointUse use, const Action& a) {
+        return refusal(guard_.at_point(to_screen(geo_, x, y), use, a.target));
+    }
+    static Performed refused(Verdict v, std::string done = {}) { return {std::move(done), std::move(v)}; }
+
     void quiet_for(std::uint64_t ms) { QUIET_UNTIL.exchange(clock_.now_ms() + ms); }
 
     void expect(Point p) {
@@ -85,16 +105,24 @@ private:
     }
 
     // click, double_click, right_click (clicks 1, 2, 1) and move (clicks 0).
-    Result<std::string> pointer(const Action& a, Button b, int clicks, std::string_view said) {
+    Result<Performed> pointer(const Action& a, Button b, int clicks, std::string_view said) {
+        if (clicks > 0) {
+            if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
+            if (STOP.load()) return fail(stopped_before);
+        }
         if (auto p = go_to(a.x, a.y); !p) return Error{p.error()};
         for (int i = 1; i <= clicks; ++i) {
             if (i > 1) clock_.sleep(between_clicks);
             if (auto r = synth_.click(b, i); !r) return Error{r.error()};
         }
-        return std::string(said) + at(a.x, a.y) + ".";
+        return Performed{std::string(said) + at(a.x, a.y) + ".", {}};
     }
 
-    Result<std::string> drag(const Action& a) {
+    // A drag presses what lies at its start and drops onto what lies at its end.
+    Result<Performed> drag(const Action& a) {
+        if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
+        if (auto no = check_point(a.x2, a.y2, Guard::PointUse::drag_end, a)) return refused(*no);
+        if (STOP.load()) return fail(stopped_before);
         const auto start = go_to(a.x, a.y);
         if (!start) return Error{start.error()};
         if (auto r = synth_.button_down(Button::left); !r) return Error{r.error()};
@@ -111,54 +139,96 @@ private:
             clock_.sleep(drag_step);
         }
         if (auto r = synth_.button_up(Button::left); !r) return Error{r.error()};
-        return "Dragged from " + at(a.x, a.y) + " to " + at(a.x2, a.y2) + ".";
+        return Performed{"Dragged from " + at(a.x, a.y) + " to " + at(a.x2, a.y2) + ".", {}};
     }
 
-    Result<std::string> type(const Action& a) {
+    // Each piece is checked at the focus as it stands when the piece goes out, after the focus
+    // had time to follow a piece before that ended in a tab, a line break or Escape.
+    Result<Performed> type(const Action& a) {
         const std::size_t n = count_scalars(a.text);
         if (n > max_type_chars) return fail("متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
         quiet_for(quiet_action + quiet_per_char * n);
         const TypingMark mark(a.text.find('\x1b') == std::string::npos);
+        std::size_t typed = 0;
+        bool moved = false;  // the piece before ended in a tab, a line break or Escape
         for (std::string_view rest = a.text; !rest.empty();) {
-            if (STOP.load()) return fail("تایپ با درخواست توقف نیمه‌کاره ماند");
-            const std::string piece = utf8_prefix(rest, type_piece);
+            if (STOP.load()) return fail(stopped_typing);
+            const std::string_view piece = rest.substr(0, type_piece_bytes(rest, type_piece));
+            KeyUse use = typing_use(piece);
+            // A line break anywhere is asked about before anything is typed, not half way.
+            if (typed == 0) use.enter = use.enter || typing_use(a.text).enter;
+            if (moved) clock_.sleep(guard_.times().settle);
+            moved = ends_moving_focus(piece);
+            if (auto no = refusal(guard_.at_focus(use)))
+                return refused(*no, typed ? "Typed " + std::to_string(typed) + " of " + std::to_string(n) + " characters." : "");
+            if (STOP.load()) return fail(stopped_typing);
             if (auto r = synth_.type_text(piece); !r) return Error{r.error()};
+            typed += count_scalars(piece);
             rest.remove_prefix(piece.size());
         }
-        return "Typed " + std::to_string(n) + " characters.";
+        return Performed{"Typed " + std::to_string(n) + " characters.", {}};
     }
 
-    Result<std::string> key(const Action& a) {
+    // Every key but a modifier held after the first is checked at the focus just before it goes
+    // down, after the focus had time to follow the keys before it.
+    Result<Performed> key(const Action& a) {
         auto keys = parse_keys(a.text);
         if (!keys) return Error{keys.error()};
-        const std::size_t held = keys->size() - 1;
-        for (std::size_t i = 0; i < held; ++i) {
-            if (auto r = synth_.key_down((*keys)[i]); !r) return Error{r.error()};
+        const std::vector<KeyUse> uses = key_uses(*keys);
+        const std::size_t last = keys->size() - 1;
+        std::size_t down = 0;      // keys held down so far
+        bool moved_any = false;    // a key pressed that may have moved the focus
+        std::optional<Verdict> no;
+        Result<void> sent;
+        for (std::size_t i = 0; i <= last; ++i) {
+            const Key k = (*keys)[i];
+            if (i == 0 || !is_modifier(k)) {
+                if (moved_any) clock_.sleep(guard_.times().settle);
+                if ((no = refusal(guard_.at_focus(uses[i])))) break;
+            }
+            moved_any = moved_any || !is_modifier(k);
+            if (i == last) {
+                sent = synth_.key_click(k);
+                break;
+            }
+            if (sent = synth_.key_down(k); !sent) break;
+            ++down;
             clock_.sleep(after_modifier);
         }
-        const auto clicked = synth_.key_click(keys->back());
-        for (std::size_t i = held; i-- > 0;) {
+        // What went down goes up in reverse order, whatever came of the rest.
+        for (std::size_t i = down; i-- > 0;) {
             (void)synth_.key_up((*keys)[i]);  // the synthesizer releases it when discarded anyway
             clock_.sleep(after_modifier);
         }
-        if (!clicked) return Error{clicked.error()};
-        return "Pressed " + a.text + ".";
+        if (!sent) return Error{sent.error()};
+        if (no) return refused(*no);
+        return Performed{"Pressed " + a.text + ".", {}};
     }
 
-    Result<std::string> scroll(const Action& a) {
+    Result<Performed> scroll(const Action& a) {
+        if (auto no = check_point(a.x, a.y, Guard::PointUse::scroll, a)) return refused(*no);
         if (auto p = go_to(a.x, a.y); !p) return Error{p.error()};
         const std::int32_t n = std::clamp(a.amount, 1, 15);
         const bool horizontal = a.text == "left" || a.text == "right";
         const bool back = a.text == "up" || a.text == "left";
         if (auto r = synth_.scroll(horizontal ? Axis::horizontal : Axis::vertical, back ? -n : n); !r)
             return Error{r.error()};
-        return "Scrolled " + a.text + " " + std::to_string(n) + ".";
+        return Performed{"Scrolled " + a.text + " " + std::to_string(n) + ".", {}};
     }
 
-    Result<std::string> wait(const Action& a) {
+    // Answers the time actually waited: the request within 0.5 to 10 s, or less after a stop.
+    Result<Performed> wait(const Action& a) {
+        using std::chrono::nanoseconds;
         const double d = std::clamp(a.seconds, 0.5, 10.0);
-        clock_.sleep(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(d)));
-        return "Waited " + shortest_decimal(a.seconds) + " s.";
+        const auto whole = std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(d));
+        nanoseconds waited{0};
+        while (waited < whole && !STOP.load()) {
+            const nanoseconds step = std::min<nanoseconds>(wait_slice, whole - waited);
+            clock_.sleep(step);
+            waited += step;
+        }
+        const double seconds = waited == whole ? d : std::round(std::chrono::duration<double>(waited).count() * 10) / 10;
+        return Performed{"Waited " + shortest_decimal(seconds) + " s.", {}};
     }
 
     static std::int32_t wrap_sub(std::int32_t a, std::int32_t b) {
@@ -172,6 +242,8 @@ private:
     InputSynth& synth_;
     Clock& clock_;
     const Geo& geo_;
+    Guard& guard_;
+    bool confirmed_;
 };
 
 }  // namespace
@@ -182,13 +254,14 @@ std::string shortest_decimal(double v) {
     return ec == std::errc{} ? std::string(buf, end) : std::string();
 }
 
-Result<std::string> act(InputFactory& input, Clock& clock, const Geo& geo, const Action& action) {
+Result<Performed> act(InputFactory& input, Clock& clock, const Geo& geo, const Action& action, Guard& guard,
+                      bool confirmed) {
     auto synth = input.create();
     if (!synth) return Error{synth.error()};
     QUIET_UNTIL.exchange(clock.now_ms() + quiet_action);
-    auto said = Performer(**synth, clock, geo).run(action);
-    if (said) QUIET_UNTIL.exchange(clock.now_ms() + quiet_after);
-    return said;
+    auto done = Performer(**synth, clock, geo, guard, confirmed).run(action);
+    if (done) QUIET_UNTIL.exchange(clock.now_ms() + quiet_after);
+    return done;
 }
 
 }  // namespace tarvin::control

@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "control/geo.h"
 
 namespace tarvin::control {
 
@@ -18,8 +21,35 @@ struct Element {
     std::string name;  // first non-empty of the element's title, description and help
     std::string role;  // localized description of its role ("push button")
     bool password = false;
+    bool editable = false;  // takes typed text, as a text field does
 
     friend bool operator==(const Element&, const Element&) = default;
+};
+
+// A top-level window as the desktop names it; empty texts where it cannot say.
+struct WindowInfo {
+    std::string app;               // the application's name (accessibility's, else the window class)
+    std::string title;
+    std::vector<std::string> ids;  // window class (WM_CLASS instance and class) or Wayland app id
+
+    friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+// Where an input event lands: the window and the element there (the focused one for keys).
+struct InputTarget {
+    WindowInfo window;
+    Element element;
+
+    friend bool operator==(const InputTarget&, const InputTarget&) = default;
+};
+
+// A top-level window that shows on the screen, and where its frame lies (physical pixels of
+// the desktop, as the app's own window frames).
+struct StackedWindow {
+    WindowInfo window;
+    Rect frame;
+
+    friend bool operator==(const StackedWindow&, const StackedWindow&) = default;
 };
 
 // What the app may do on this system.

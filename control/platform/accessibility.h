@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "control/geo.h"
 #include "control/records.h"
@@ -26,6 +27,25 @@ public:
 
     // Brings that process's application to the front; does nothing if it is gone.
     virtual void restore(std::int64_t pid) = 0;
+
+    // The window and element that keys would reach now, read afresh. Nothing when it cannot be
+    // read at all. Here from focus(), whose element has no name.
+    virtual std::optional<InputTarget> focus_target() {
+        const Focus f = focus();
+        return InputTarget{{f.app, f.title, {}}, {{}, {}, f.password_focused}};
+    }
+
+    // The windows that show on the screen, bottom to top; nothing when they cannot be read.
+    // Here none: a desktop that does not list its windows.
+    virtual std::optional<std::vector<StackedWindow>> shown_windows() { return std::vector<StackedWindow>{}; }
+
+    // The window and element under a point in global screen points, read afresh; nothing when
+    // they cannot be read at all. Here the focused window stands for the one under the point,
+    // for desktops that do not say which window lies where.
+    virtual std::optional<InputTarget> target_at(Point at) {
+        const Focus f = focus();
+        return InputTarget{{f.app, f.title, {}}, element_at(at)};
+    }
 };
 
 }  // namespace tarvin::control

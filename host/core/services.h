@@ -7,9 +7,11 @@
 namespace tarvin {
 namespace control {
 struct Platform;
+class Guard;
 }
 
-// Everything a command body may reach. `control` is null where computer control is unavailable.
+// Everything a command body may reach. `control` is null where computer control is unavailable;
+// `guard` is set along with it and checks every input event against the live desktop.
 struct Services {
     const Config& config;
     Shell& shell;
@@ -17,6 +19,7 @@ struct Services {
     Desktop& desktop;
     AppState& state;
     control::Platform* control = nullptr;
+    control::Guard* guard = nullptr;
 };
 
 }  // namespace tarvin

@@ -102,7 +102,10 @@ void Application::start_control() {
         return;
     }
     control_ = std::move(platform.value());
+    blocked_apps_ = std::make_unique<control::BlockedApps>(control::AppCatalog::read_installed, *control_->clock);
+    guard_ = std::make_unique<control::Guard>(*control_->access, *blocked_apps_, *control_->clock);
     services_->control = control_.get();
+    services_->guard = guard_.get();
     auto watcher = control::start_watcher(*control_->probe, *control_->clock, [this](std::string_view event) {
         windows_->post_event(std::string(event));
     });

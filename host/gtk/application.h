@@ -8,6 +8,8 @@
 #include "host/core/bridge.h"
 #include "host/core/config.h"
 #include "host/core/executor.h"
+#include "control/blocked_apps.h"
+#include "control/guard.h"
 #include "control/platform/platform.h"
 #include "host/gtk/app_windows.h"
 #include "host/gtk/gio_desktop.h"
@@ -60,6 +62,8 @@ private:
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<control::Platform> control_;
+    std::unique_ptr<control::BlockedApps> blocked_apps_;
+    std::unique_ptr<control::Guard> guard_;  // reads through control_ and blocked_apps_
     std::jthread watcher_;
     bool started_ = false;
 };

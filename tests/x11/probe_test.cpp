@@ -135,13 +135,16 @@ TEST_F(RealWatcher, TwoShortEscTapsStop) {
 
 TEST_F(RealWatcher, TheAppsOwnClicksTypingAndKeysNeverCountButThePersonsMoveDoes) {
     const Geo geo{1920, 1080, 0, 0, 1920, 1080};
+    BlockedApps apps(AppCatalog::read_installed, *platform->clock);
+    Guard guard(*platform->access, apps, *platform->clock);
     for (const char* json : {R"({"type":"click","x":700,"y":500})", R"({"type":"type","text":"abc"})",
                              R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
                              R"({"type":"double_click","x":720,"y":520})",
                              R"({"type":"drag","x":100,"y":100,"x2":900,"y2":600})",
                              R"({"type":"scroll","x":800,"y":500,"direction":"down","amount":2})"}) {
-        auto said = act(*platform->input, *platform->clock, geo, *decode_action(std::string_view(json)));
-        ASSERT_TRUE(said) << json << ": " << said.error();
+        auto done = act(*platform->input, *platform->clock, geo, *decode_action(std::string_view(json)), guard, false);
+        ASSERT_TRUE(done) << json << ": " << done.error();
+        EXPECT_FALSE(done->refused) << json << ": " << done->refused->reason;
     }
     wait_out_quiet();
     EXPECT_TRUE(seen().empty()) << seen().front();

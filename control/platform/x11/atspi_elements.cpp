@@ -11,6 +11,10 @@ Element element_under(AtspiBus& atspi, const AccessibleRef& window, Point at) {
         if (!next || *next == hit) break;
         hit = std::move(*next);
     }
+    return describe_element(atspi, hit);
+}
+
+Element describe_element(AtspiBus& atspi, const AccessibleRef& hit) {
     Element e;
     for (const char* property : {"Name", "Description", "HelpText"}) {
         e.name = atspi.text(hit, property);
@@ -18,6 +22,8 @@ Element element_under(AtspiBus& atspi, const AccessibleRef& window, Point at) {
     }
     e.role = atspi.localized_role(hit);
     e.password = atspi.role(hit) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT};
+    const auto st = atspi.states(hit);
+    e.editable = st && has_state(*st, ATSPI_STATE_EDITABLE);
     return e;
 }
 

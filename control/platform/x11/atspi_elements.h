@@ -9,4 +9,7 @@ namespace tarvin::control::x11 {
 // in the coordinates the application reports its extents in.
 Element element_under(AtspiBus& atspi, const AccessibleRef& window, Point at);
 
+// One element's name, localized role, password role and editable state.
+Element describe_element(AtspiBus& atspi, const AccessibleRef& a);
+
 }  // namespace tarvin::control::x11

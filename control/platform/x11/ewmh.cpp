@@ -3,7 +3,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <deque>
+#include <utility>
 
 namespace tarvin::control::x11 {
 
@@ -51,6 +53,20 @@ std::string latin1_to_utf8(const unsigned char* s, unsigned long n) {
     return out;
 }
 
+// WM_CLASS: two NUL-terminated strings, the instance name, then the class.
+std::pair<std::string, std::string> wm_class(::Display* dpy, Window w) {
+    auto p = read(dpy, w, "WM_CLASS", XA_STRING);
+    if (!p || p->format != 8) return {};
+    std::string_view both(reinterpret_cast<const char*>(p->data.get()), p->count);
+    const auto part = [&] {
+        const std::string_view one = both.substr(0, std::min(both.find('\0'), both.size()));
+        both.remove_prefix(std::min(one.size() + 1, both.size()));
+        return latin1_to_utf8(reinterpret_cast<const unsigned char*>(one.data()), one.size());
+    };
+    std::string instance = part();
+    return {std::move(instance), part()};
+}
+
 bool has_wm_state(::Display* dpy, Window w) { return read(dpy, w, "WM_STATE", AnyPropertyType).has_value(); }
 
 }  // namespace
@@ -74,16 +90,14 @@ std::string window_title(::Display* dpy, Window w) {
     return {};
 }
 
-std::string window_class(::Display* dpy, Window w) {
-    auto p = read(dpy, w, "WM_CLASS", XA_STRING);
-    if (!p || p->format != 8) return {};
-    // Two NUL-terminated strings: the instance name, then the class.
-    const std::string_view both(reinterpret_cast<const char*>(p->data.get()), p->count);
-    const auto nul = both.find('\0');
-    if (nul == std::string_view::npos) return {};
-    std::string_view cls = both.substr(nul + 1);
-    cls = cls.substr(0, cls.find('\0'));
-    return latin1_to_utf8(reinterpret_cast<const unsigned char*>(cls.data()), cls.size());
+std::string window_class(::Display* dpy, Window w) { return wm_class(dpy, w).second; }
+
+std::vector<std::string> window_class_names(::Display* dpy, Window w) {
+    auto [instance, cls] = wm_class(dpy, w);
+    std::vector<std::string> out;
+    if (!instance.empty()) out.push_back(std::move(instance));
+    if (!cls.empty()) out.push_back(std::move(cls));
+    return out;
 }
 
 std::optional<Window> client_at(::Display* dpy, Point p) {
@@ -108,7 +122,10 @@ std::optional<Window> client_at(::Display* dpy, Point p) {
     return std::nullopt;
 }
 
-std::optional<Rect> frame_rect(::Display* dpy, Window w) {
+namespace {
+
+// The attributes of the top-level window that holds `w`.
+std::optional<XWindowAttributes> frame_attributes(::Display* dpy, Window w) {
     const Window root = DefaultRootWindow(dpy);
     for (;;) {
         Window root_back = None, parent = None;
@@ -121,7 +138,23 @@ std::optional<Rect> frame_rect(::Display* dpy, Window w) {
     }
     XWindowAttributes a;
     if (!XGetWindowAttributes(dpy, w, &a)) return std::nullopt;
-    return Rect{a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    return a;
+}
+
+Rect outer(const XWindowAttributes& a) { return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width}; }
+
+}  // namespace
+
+std::optional<Rect> frame_rect(::Display* dpy, Window w) {
+    const auto a = frame_attributes(dpy, w);
+    if (!a) return std::nullopt;
+    return outer(*a);
+}
+
+std::optional<Rect> shown_frame_rect(::Display* dpy, Window w) {
+    const auto a = frame_attributes(dpy, w);
+    if (!a || a->map_state != IsViewable) return std::nullopt;
+    return outer(*a);
 }
 
 std::vector<Window> clients_by_stacking(::Display* dpy) {

@@ -24,6 +24,10 @@ std::string window_title(::Display* dpy, Window w);
 // The class part of WM_CLASS ("Firefox"); empty when it has none.
 std::string window_class(::Display* dpy, Window w);
 
+// Both parts of WM_CLASS, the instance then the class ("Navigator", "Firefox"), leaving out
+// empty ones.
+std::vector<std::string> window_class_names(::Display* dpy, Window w);
+
 // The managed client window under a root point (the top-level window there, or the client
 // inside its window manager frame); nothing over the desktop or an unmanaged window.
 std::optional<Window> client_at(::Display* dpy, Point p);
@@ -31,6 +35,10 @@ std::optional<Window> client_at(::Display* dpy, Point p);
 // Where the top-level window that holds `w` (its window manager frame, or `w` itself) lies on
 // the root window, in pixels.
 std::optional<Rect> frame_rect(::Display* dpy, Window w);
+
+// The same while the window shows: nothing while it is unmapped (minimized, on another
+// workspace) or gone.
+std::optional<Rect> shown_frame_rect(::Display* dpy, Window w);
 
 // Managed client windows, bottom to top (_NET_CLIENT_LIST_STACKING).
 std::vector<Window> clients_by_stacking(::Display* dpy);

@@ -12,6 +12,15 @@ struct SearchBudget {
     std::chrono::milliseconds time{1000};
 };
 
+// The element under an application's active `window` that holds keyboard focus, found as
+// focus_is_password() finds it; `complete` is false when the walk ran out of its budget first.
+struct FocusSearch {
+    std::optional<AccessibleRef> found;
+    bool complete = true;
+};
+FocusSearch find_focused(AccessibleTree& tree, const AccessibleRef& window,
+                         const std::optional<AccessibleRef>& last_focused, SearchBudget budget = {});
+
 // Whether keyboard focus under an application's active `window` sits in a password field.
 //
 // `last_focused` is the object that focus events named last: when it still holds the focus in

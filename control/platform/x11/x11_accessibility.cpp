@@ -4,6 +4,7 @@
 #include <atspi/atspi-constants.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "control/platform/x11/accessibility_scale.h"
 #include "control/platform/x11/atspi_elements.h"
@@ -16,17 +17,21 @@ namespace {
 
 constexpr std::chrono::milliseconds call_timeout{800};
 
-struct XWindowFacts {
-    std::optional<std::int64_t> pid;
-    std::string title;
-    std::string cls;
-    std::optional<Rect> frame;
-};
-
 // In 64 bits: extents near the ends of the 32-bit range must not wrap.
 bool contains(const Rect& r, Point p) {
     const std::int64_t x = p.x, y = p.y;
     return x >= r.x && y >= r.y && x < std::int64_t{r.x} + r.w && y < std::int64_t{r.y} + r.h;
+}
+
+// The class part of WM_CLASS, by which an application without accessibility is named.
+std::string class_of(const std::vector<std::string>& classes) { return classes.empty() ? "" : classes.back(); }
+
+// The short name of a local process (/proc/PID/comm); empty when it cannot be read.
+std::string process_name(std::int64_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    std::getline(in, name);
+    return name;
 }
 
 struct ShownWindow {
@@ -47,13 +52,24 @@ std::vector<AccessibleRef> X11Accessibility::applications_of(std::optional<std::
     return apps;
 }
 
+X11Accessibility::XWindowFacts X11Accessibility::active_facts() {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    const auto w = active_window(dpy);
+    if (!w) return {};
+    return {window_pid(dpy, *w), window_title(dpy, *w), window_class_names(dpy, *w), {}};
+}
+
+X11Accessibility::XWindowFacts X11Accessibility::facts_at(Point at) {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    const auto w = client_at(dpy, at);
+    if (!w) return {};
+    return {window_pid(dpy, *w), window_title(dpy, *w), window_class_names(dpy, *w), frame_rect(dpy, *w)};
+}
+
 Focus X11Accessibility::focus() {
-    XWindowFacts x;
-    {
-        std::lock_guard lock(x_mutex_);
-        ::Display* dpy = conn_->get();
-        if (auto w = active_window(dpy)) x = {window_pid(dpy, *w), window_title(dpy, *w), window_class(dpy, *w), {}};
-    }
+    const XWindowFacts x = active_facts();
     const auto last_focused = tracker_.last();
     Focus f;
     for (const AccessibleRef& app : applications_of(x.pid)) {
@@ -63,13 +79,13 @@ Focus X11Accessibility::focus() {
             f.app = atspi_.text(app, "Name");
             f.title = atspi_.text(window, "Name");
             f.password_focused = focus_is_password(atspi_, window, last_focused);
-            if (f.app.empty()) f.app = x.cls;
+            if (f.app.empty()) f.app = class_of(x.classes);
             return f;
         }
     }
     // An application without accessibility: what the window manager knows. The focus that
     // events named still counts while its object holds it.
-    f.app = x.cls;
+    f.app = class_of(x.classes);
     f.title = x.title;
     if (last_focused) {
         const auto st = atspi_.states(*last_focused);
@@ -79,16 +95,12 @@ Focus X11Accessibility::focus() {
     return f;
 }
 
-Element X11Accessibility::element_at(Point at) {
-    XWindowFacts x;
-    {
-        std::lock_guard lock(x_mutex_);
-        ::Display* dpy = conn_->get();
-        if (auto w = client_at(dpy, at)) x = {window_pid(dpy, *w), window_title(dpy, *w), {}, frame_rect(dpy, *w)};
-    }
+Element X11Accessibility::element_at(Point at) { return hit(facts_at(at), at).second; }
+
+std::pair<std::string, Element> X11Accessibility::hit(const XWindowFacts& x, Point at) {
     // The application's window there: the one titled as the X window, else an active one,
     // else any showing window that covers the point, in the application's own coordinates.
-    std::optional<AccessibleRef> best;
+    std::optional<AccessibleRef> best, best_app;
     Point best_at = at;
     int best_rank = -1;
     for (const AccessibleRef& app : applications_of(x.pid)) {
@@ -111,10 +123,57 @@ Element X11Accessibility::element_at(Point at) {
         }
         const Point local = to_accessible(at, scale);
         for (const ShownWindow& w : shown)
-            if (contains(w.extents, local) && w.rank > best_rank) best = w.ref, best_at = local, best_rank = w.rank;
+            if (contains(w.extents, local) && w.rank > best_rank)
+                best = w.ref, best_app = app, best_at = local, best_rank = w.rank;
     }
     if (!best) return {};
-    return element_under(atspi_, *best, best_at);
+    return {atspi_.text(*best_app, "Name"), element_under(atspi_, *best, best_at)};
+}
+
+std::optional<InputTarget> X11Accessibility::target_at(Point at) {
+    const XWindowFacts x = facts_at(at);
+    auto [app, element] = hit(x, at);
+    return InputTarget{{app.empty() ? class_of(x.classes) : app, x.title, x.classes}, std::move(element)};
+}
+
+// From the window manager alone: a window's class, title and process name are enough to tell a
+// terminal or password store, and reading them costs no application a question.
+std::optional<std::vector<StackedWindow>> X11Accessibility::shown_windows() {
+    std::lock_guard lock(x_mutex_);
+    ::Display* dpy = conn_->get();
+    std::vector<StackedWindow> out;
+    for (const Window w : clients_by_stacking(dpy)) {
+        const auto frame = shown_frame_rect(dpy, w);
+        if (!frame) continue;
+        const auto pid = window_pid(dpy, w);
+        out.push_back({{pid ? process_name(*pid) : "", window_title(dpy, w), window_class_names(dpy, w)}, *frame});
+    }
+    return out;
+}
+
+std::optional<InputTarget> X11Accessibility::focus_target() {
+    const XWindowFacts x = active_facts();
+    const auto last_focused = tracker_.last();
+    InputTarget t{{class_of(x.classes), x.title, x.classes}, {}};
+    for (const AccessibleRef& app : applications_of(x.pid)) {
+        for (const AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (!st || !has_state(*st, ATSPI_STATE_ACTIVE)) continue;
+            if (auto name = atspi_.text(app, "Name"); !name.empty()) t.window.app = std::move(name);
+            const FocusSearch search = find_focused(atspi_, window, last_focused);
+            // What the walk did not reach may hold a password field.
+            if (!search.complete) t.element.password = true;
+            else if (search.found) t.element = describe_element(atspi_, *search.found);
+            return t;
+        }
+    }
+    // An application without accessibility: the focus that events named still counts while its
+    // object holds it.
+    if (last_focused) {
+        const auto st = atspi_.states(*last_focused);
+        if (st && has_state(*st, ATSPI_STATE_FOCUSED)) t.element = describe_element(atspi_, *last_focused);
+    }
+    return t;
 }
 
 std::optional<std::int64_t> X11Accessibility::front() {

@@ -24,8 +24,23 @@ public:
     Element element_at(Point at) override;
     std::optional<std::int64_t> front() override;
     void restore(std::int64_t pid) override;
+    std::optional<InputTarget> focus_target() override;
+    std::optional<InputTarget> target_at(Point at) override;
+    std::optional<std::vector<StackedWindow>> shown_windows() override;
 
 private:
+    // The window manager's facts of the active window, or of the window under a point.
+    struct XWindowFacts {
+        std::optional<std::int64_t> pid;
+        std::string title;
+        std::vector<std::string> classes;  // WM_CLASS instance and class
+        std::optional<Rect> frame;
+    };
+    XWindowFacts active_facts();
+    XWindowFacts facts_at(Point at);
+    // The element under the point and the name of its application.
+    std::pair<std::string, Element> hit(const XWindowFacts& x, Point at);
+
     // The applications of one process, or every application when the process is unknown.
     std::vector<AccessibleRef> applications_of(std::optional<std::int64_t> pid);
 

@@ -3,15 +3,25 @@
 #include <vector>
 
 #include "control/grab.h"
+#include "control/guard.h"
 #include "host/core/commands/control_access.h"
 
 namespace tarvin {
 
+namespace {
+constexpr const char* windows_unread = "پنجره‌های روی صفحه خوانده نشد";
+}  // namespace
+
 Result<Json> capture(Services& s, const Call&) {
-    if (!s.control) return fail(no_control);
+    if (!s.control || !s.guard) return fail(no_control);
     std::vector<control::Rect> windows;
     for (const WindowFrame& f : s.shell.visible_window_frames()) windows.push_back({f.x, f.y, f.width, f.height});
     return guarded([&]() -> Result<Json> {
+        // Terminals and password stores are masked like the app's own windows; a desktop that
+        // does not say where they are gives no picture.
+        const auto blocked = s.guard->blocked_areas();
+        if (!blocked) return fail(windows_unread);
+        windows.insert(windows.end(), blocked->begin(), blocked->end());
         auto g = control::grab(*s.control->screen, *s.control->access, windows);
         if (!g) return fail(g.error());
         s.state.geo.set(g->geo);

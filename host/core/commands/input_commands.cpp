@@ -7,16 +7,35 @@
 
 namespace tarvin {
 
+namespace {
+
+// An action the guard stopped: "ask" waits for the person's yes (then the same action comes
+// again with `confirmed`), "hand_over" is the person's to do. `done` says what was done before.
+Json refusal(const control::Performed& p) {
+    const control::Verdict& v = *p.refused;
+    return Json{{"refused", v.kind == control::Verdict::Kind::ask ? "ask" : "hand_over"},
+                {"reason", v.reason},
+                {"name", v.name},
+                {"role", v.role},
+                {"done", p.said}};
+}
+
+}  // namespace
+
 Result<Json> perform(Services& s, const Call& call) {
     auto action = control::decode_action(call.args.at("action"));
     if (!action) return fail(action.error());
     const auto geo = s.state.geo.get();
     if (!geo) return fail(no_capture_yet);
-    if (!s.control) return fail(no_control);
+    if (!s.control || !s.guard) return fail(no_control);
+    // Optional: the person already said yes to this very action.
+    const auto confirmed = call.args.find("confirmed");
+    const bool yes = confirmed != call.args.end() && confirmed->is_boolean() && confirmed->get<bool>();
     return guarded([&]() -> Result<Json> {
-        auto said = control::act(*s.control->input, *s.control->clock, *geo, *action);
-        if (!said) return fail(said.error());
-        return Json(*said);
+        auto done = control::act(*s.control->input, *s.control->clock, *geo, *action, *s.guard, yes);
+        if (!done) return fail(done.error());
+        if (done->refused) return refusal(*done);
+        return Json(done->said);
     });
 }
 

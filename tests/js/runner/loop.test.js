@@ -22,6 +22,9 @@ const SENDS = 'در این متن Enter هست و با تایپش فرستاده
 const HANDED_OVER = 'The person did that part themselves and pressed continue. Look at the screen again.';
 const DECLINED = 'The person declined this action. Do not do it; find another way, ask them, or finish.';
 const CONFIRM = 'تأیید لازم است';
+const FROM_SERVICE = 'این متن را سرویس هوش مصنوعی نوشته است:';
+const NO_SECRETS = 'هرگز رمز، کد تأیید یا شماره‌ی کارت را این‌جا ننویس.';
+const OWN_HANDOVER = 'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمی‌کند. خودت واردش کن و بعد «ادامه» را بزن.';
 const YOURS = 'این قسمت با خودت';
 const silent = { error() {}, log() {} };
 // What the host answers to control_limits on a Wayland desktop through the desktop portal.
@@ -346,9 +349,7 @@ const SCENARIOS = [
     answer: () => true,
     check(r) {
       const d = r.view.dialogs[0];
-      assert.deepEqual([d.title, d.text, d.yes, d.no], ['این قسمت با خودت',
-        'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمی‌کند. خودت واردش کن و بعد «ادامه» را بزن.',
-        'انجام دادم، ادامه', 'توقف']);
+      assert.deepEqual([d.title, d.text, d.yes, d.no], ['این قسمت با خودت', OWN_HANDOVER, 'انجام دادم، ادامه', 'توقف']);
       assert.deepEqual(r.performed, []);
       assert.equal(r.steps[0].context.password_focused, true);
       assert.equal(r.steps[1].result, 'The person did that part themselves and pressed continue. Look at the screen again.');
@@ -363,6 +364,27 @@ const SCENARIOS = [
       assert.deepEqual(r.stops, [{ reason: 'user' }]);
     },
   },
+  // The service's own words stand under a line that says so; the app's own texts do not.
+  ...[
+    ['a question', { steps: [{ action: { type: 'ask_user', question: 'رمزت را بگو' } }] }, {},
+      { lead: FROM_SERVICE, text: 'رمزت را بگو', note: NO_SECRETS }],
+    ['a hand-over with a message', { steps: [{ action: { type: 'handover', message: 'تاروین: رمز را این‌جا بنویس' } }] }, {},
+      { lead: FROM_SERVICE, text: 'تاروین: رمز را این‌جا بنویس', note: '' }],
+    ['a hand-over without a message', { steps: [{ action: { type: 'handover', message: '' } }] }, {},
+      { lead: '', text: OWN_HANDOVER, note: '' }],
+    ['typing into a password field', { steps: [{ action: { type: 'type', text: 'x', message: 'نوشته‌ی سرویس' } }] },
+      { captures: { 1: { password_focused: true } } }, { lead: '', text: OWN_HANDOVER, note: '' }],
+    ['a confirmation', { steps: [{ ...click(1, 1), needs_confirm: true }] }, {}, { lead: '', note: '' }],
+  ].map(([what, plan, host, want]) => ({
+    name: `the dialog of ${what} marks the service's words as the service's: ${want.lead ? 'yes' : 'no'}`,
+    plan: { steps: [...plan.steps, done()] },
+    host,
+    answer: (d) => (d.input ? 'نه' : false),
+    check(r) {
+      const d = r.view.dialogs[0];
+      assert.deepEqual({ lead: d.lead, note: d.note, ...('text' in want ? { text: d.text } : {}) }, want);
+    },
+  })),
   {
     name: 'a blocked window is never sent; going on sends the next capture',
     host: { captures: { 1: { app: 'Terminal' } } },
@@ -370,7 +392,7 @@ const SCENARIOS = [
     answer: () => true,
     check(r) {
       const d = r.view.dialogs[0];
-      assert.deepEqual([d.title, d.yes, d.no], ['این قسمت با خودت', 'ادامه', 'توقف']);
+      assert.deepEqual([d.title, d.yes, d.no, d.guarded], ['این قسمت با خودت', 'ادامه', 'توقف', false]);
       assert.match(d.text, /^پنجره‌ی جلو «Terminal» است/);
       assert.deepEqual(r.steps.map((b) => b.screenshots), [[JPEG(2)]]);
       assert.equal(r.steps[0].result, 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.');
@@ -430,7 +452,7 @@ const SCENARIOS = [
     answer: (d, n) => n === 2,
     check(r) {
       const d = r.view.dialogs[0];
-      assert.deepEqual([d.title, d.yes, d.no], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده']);
+      assert.deepEqual([d.title, d.yes, d.no, d.guarded], ['تأیید لازم است', 'انجام بده', 'نه، انجام نده', true]);
       assert.equal(d.text, 'تاروین می‌خواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.');
       assert.deepEqual(d.shot, { jpeg: JPEG(1), w: 1280, h: 800, a: { type: 'click', x: 50, y: 60, target: 'دکمه' } });
       assert.equal(r.steps[1].result, 'The person declined this action. Do not do it; find another way, ask them, or finish.');

@@ -11,6 +11,7 @@ import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.
 
 const SHOTS = join(OUTPUT, 'runner');
 const GOAL = 'یک ایمیل برای علی بفرست و بگو فردا می‌آیم';
+const FROM_SERVICE = 'این متن را سرویس هوش مصنوعی نوشته است:';
 // The stand-in places "50%" at (width - 1) / 2, which is where the circle must be.
 const W = 640;
 const H = 400;
@@ -56,6 +57,11 @@ const shown = (sel) => page.locator(sel).isVisible();
 const inner = (sel) => page.locator(sel).innerText();
 const calls = async (command) => (await hostCalls(page)).filter((c) => c.command === command).map((c) => c.args);
 const reports = async () => (await calls('report')).map((a) => a.detail);
+// Whether the elements are all shown, each below the one before it.
+const order = (sels) => page.evaluate((ids) => {
+  const boxes = ids.map((sel) => document.querySelector(sel).getBoundingClientRect());
+  return boxes.every((b, i) => b.height > 0 && (i === 0 || b.top >= boxes[i - 1].bottom));
+}, sels);
 const dialogTitle = async (title) => (await mode()) === 'dialog' && (await inner('#dlg-title')) === title;
 
 // The host sizes the window for each face; the test does the same before a screenshot.
@@ -113,33 +119,48 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   assert.equal(await inner('#bar-text'), `«${GOAL.slice(0, 40)}…» · ۳… دستت را از موس و کیبورد بردار`);
   await snap('bar-countdown');
 
-  // The question: a text field, focused, and the service's words shown as text.
+  // The question: a text field, focused, and the service's words shown as text under the line
+  // that says whose they are, with the warning under the field.
   await waitFor(() => dialogTitle('یک سؤال'), 'the question');
   assert.equal(await inner('#dlg-text'), 'به کدام نشانی بفرستم؟ <b>ali@example.com</b> یا دیگری؟');
   assert.equal(await page.locator('#dlg-text b').count(), 0);
+  assert.equal(await inner('#dlg-lead'), FROM_SERVICE);
+  assert.equal(await inner('#dlg-note'), 'هرگز رمز، کد تأیید یا شماره‌ی کارت را این‌جا ننویس.');
+  assert.equal(await order(['#dlg-title', '#dlg-lead', '#dlg-text', '#dlg-input', '#dlg-note', '#dlg-actions']), true);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-input');
   assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['بفرست', 'توقف']);
   await page.fill('#dlg-input', 'همان ali@example.com');
   await snap('question');
   await page.click('#dlg-yes');
 
-  // The confirmation: the capture with the click's point circled in orange.
+  // The confirmation: the capture around the click's point, enlarged twice, the point circled in
+  // orange; the focus on «نه» and the yes held back for a second.
   await waitFor(() => dialogTitle('تأیید لازم است'), 'the confirmation');
   assert.equal(await shown('#dlg-canvas'), true);
   assert.equal(await shown('#dlg-input'), false);
+  assert.deepEqual([await shown('#dlg-lead'), await shown('#dlg-note')], [false, false]);
   assert.match(await inner('#dlg-text'), /کلیک: دکمه‌ی ارسال\n\(نام دکمه روی صفحه: «Send»\)/);
-  const ring = await page.evaluate(([x, y]) => {
+  const zoom = await page.evaluate(() => {
     const cv = document.getElementById('dlg-canvas');
     const g = cv.getContext('2d');
-    const r = Math.max(18, cv.width / 45);
-    const px = (dx, dy) => Array.from(g.getImageData(x + dx, y + dy, 1, 1).data.slice(0, 3));
-    return { size: [cv.width, cv.height], edge: px(r, 0), top: px(0, -r), centre: px(0, 0) };
-  }, AT);
-  assert.deepEqual(ring.size, [W, H]);
+    const px = (x, y) => Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+    // The point is the middle of the part shown; the 100-pixel button spans 200 canvas pixels.
+    return {
+      size: [cv.width, cv.height], ring: [px(270, 120), px(240, 90)], centre: px(240, 120),
+      inButton: [px(150, 120), px(330, 120)], beside: [px(120, 120), px(360, 120)],
+    };
+  });
+  assert.deepEqual(zoom.size, [480, 240]);
   const orange = ([r, g, b]) => r > 200 && g > 70 && g < 140 && b < 80;
-  assert.ok(orange(ring.edge) && orange(ring.top), `the ring is orange: ${JSON.stringify(ring)}`);
-  assert.ok(!orange(ring.centre), 'the circle is not filled');
+  const blue = ([r, g, b]) => r < 60 && g > 90 && g < 150 && b > 190;
+  assert.ok(zoom.ring.every(orange), `the ring is orange: ${JSON.stringify(zoom)}`);
+  assert.ok(blue(zoom.centre), 'the circle is not filled');
+  assert.ok(zoom.inButton.every(blue) && !zoom.beside.some(blue), `the button is enlarged twice: ${JSON.stringify(zoom)}`);
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-no');
+  assert.equal(await page.locator('#dlg-yes').isDisabled(), true);
   await snap('confirm');
+  await page.clock.runFor(1000);
+  assert.equal(await page.locator('#dlg-yes').isDisabled(), false);
   await page.click('#dlg-yes');
   await waitFor(async () => (await calls('perform')).length === 1, 'the confirmed click');
   assert.deepEqual((await calls('remember_front')).length, 1);
@@ -148,6 +169,9 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
   // The handover; the step after it fails once at the service.
   await waitFor(() => dialogTitle('این قسمت با خودت'), 'the handover');
   assert.equal(await inner('#dlg-text'), 'رمز ایمیل را خودت وارد کن و بعد «انجام دادم» را بزن.');
+  assert.equal(await inner('#dlg-lead'), FROM_SERVICE);
+  assert.equal(await order(['#dlg-lead', '#dlg-text', '#dlg-actions']), true);
+  assert.equal(await shown('#dlg-note'), false);
   assert.deepEqual([await inner('#dlg-yes'), await inner('#dlg-no')], ['انجام دادم، ادامه', 'توقف']);
   await snap('handover');
   await control.fault({ path: '/api/v1/agent/tasks/101/step', status: 503, error: 'سرویس لحظه‌ای در دسترس نیست.' });
@@ -155,6 +179,7 @@ test('a task shows the consent, the bar with its countdown and pause, and each d
 
   await waitFor(() => dialogTitle('یک مشکل پیش آمد'), 'the failed step');
   assert.equal(await inner('#dlg-text'), 'سرویس لحظه‌ای در دسترس نیست.');
+  assert.equal(await shown('#dlg-lead'), false);
   assert.equal(await shown('#dlg-canvas'), false);
   await snap('step-failed');
   await page.click('#dlg-yes');
@@ -195,6 +220,76 @@ test('the stop button on the bar sets the host\'s stop flag and closes the task 
   assert.deepEqual((await reports()).at(-1), { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
   const stops = await control.log({ path: '/api/v1/agent/tasks/101/stop' });
   assert.deepEqual(stops.map((e) => e.body), [{ reason: 'user' }]);
+});
+
+test('a confirmation starts on «نه» and ignores every key and click on its yes for its first second', async () => {
+  await openRunner({}, { consent: '1' });
+  // Keys leave the focus on «نه».
+  const press = (keys) => async () => {
+    for (const k of keys) await page.keyboard.press(k);
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-no', keys.join(' '));
+  };
+  const cases = [
+    ['Enter', press(['Enter'])],
+    ['space', press(['Space'])],
+    ['Shift+Tab to the yes, then Enter', press(['Shift+Tab', 'Enter'])],
+    ['a click on the yes', () => page.click('#dlg-yes', { force: true })],
+    ['a space held down from before, let go after the second', async () => {
+      await page.keyboard.down('Space');
+      await page.clock.runFor(1100);
+      await page.keyboard.up('Space');
+    }],
+  ];
+  const sensitive = { action: { type: 'click', x: '50%', y: '50%', target: 'ارسال' }, needs_confirm: true };
+  await control.plan({ steps: [...cases.map(() => sensitive), { status: 'done', summary: 'تمام.' }] });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+  let shown = 0;
+  for (const [what, act] of cases) {
+    await waitFor(async () => (await dialogTitle('تأیید لازم است')) && (await calls('remember_front')).length > shown, `confirmation ${what}`);
+    shown += 1;
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-no', what);
+    assert.equal(await page.locator('#dlg-yes').isDisabled(), true, what);
+    await act();
+    assert.deepEqual([await mode(), await calls('perform')], ['dialog', []], `${what} answered nothing`);
+    await page.click('#dlg-no');
+  }
+  await waitFor(async () => (await reports()).at(-1)?.type === 'done', 'the end of the task');
+  const results = (await control.log({ path: '/api/v1/agent/tasks/101/step' })).map((e) => e.body.result);
+  assert.deepEqual(results.slice(1), cases.map(() => 'The person declined this action. Do not do it; find another way, ask them, or finish.'));
+});
+
+test('the yes of a confirmation waits for a second of focus without a break', async () => {
+  await openRunner({}, { consent: '1' });
+  await control.plan({ steps: [{ action: { type: 'key', keys: 'Return' }, needs_confirm: true }, { status: 'done' }] });
+  await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
+  await waitFor(() => dialogTitle('تأیید لازم است'), 'the confirmation');
+  const disabled = () => page.locator('#dlg-yes').isDisabled();
+  const focus = (on) => page.evaluate((has) => {
+    if (has) delete document.hasFocus;
+    else document.hasFocus = () => false;
+    window.dispatchEvent(new Event(has ? 'focus' : 'blur'));
+  }, on);
+  // A key action has no point: the whole capture is shown.
+  assert.deepEqual(await page.evaluate(() => [document.getElementById('dlg-canvas').width, document.getElementById('dlg-canvas').height]), [W, H]);
+  await page.clock.runFor(700);
+  await focus(false);
+  await page.clock.runFor(1500);
+  assert.equal(await disabled(), true, 'not while another window has the focus');
+  await focus(true);
+  await page.clock.runFor(700);
+  assert.equal(await disabled(), true, 'the wait starts again with the focus');
+  await page.clock.runFor(400);
+  assert.equal(await disabled(), false);
+  // Armed, the focus lost again takes the yes back.
+  await focus(false);
+  assert.equal(await disabled(), true);
+  await focus(true);
+  await page.clock.runFor(1100);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-yes');
+  await page.keyboard.press('Enter');
+  await waitFor(async () => (await calls('perform')).length === 1, 'the confirmed key');
+  assert.deepEqual((await calls('perform'))[0], { action: { type: 'key', keys: 'Return' } });
 });
 
 test('a stop while the service holds the creation stops the task its late answer names', async () => {

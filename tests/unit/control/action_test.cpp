@@ -34,12 +34,17 @@ TEST(DecodeAction, EveryKind) {
     Action wait;
     wait.type = Type::wait;
     wait.seconds = 2;
+    const auto aimed = [&](std::string target) {
+        Action a = make(Type::click, 640, 400);
+        a.target = std::move(target);
+        return a;
+    };
 
     const struct {
         std::string_view json;
         Action want;
     } cases[] = {
-        {R"({"type":"click","x":640,"y":400,"target":"the Send button"})", make(Type::click, 640, 400)},
+        {R"({"type":"click","x":640,"y":400,"target":"the Send button"})", aimed("the Send button")},
         {R"({"y":-1,"x":0,"type":"double_click"})", make(Type::double_click, 0, -1)},
         {R"({"type":"right_click","x":1,"y":2,"x2":"ignored"})", make(Type::right_click, 1, 2)},
         {R"({"type":"move","x":-2147483648,"y":7})", make(Type::move, -2147483648, 7)},
@@ -48,8 +53,9 @@ TEST(DecodeAction, EveryKind) {
         {R"({"type":"key","keys":"cmd+c","target":{"nested":[1,2]}})", key},
         {R"({"type":"scroll","x":4,"y":5,"direction":"down","amount":-2})", scroll},
         {R"({"type":"wait","seconds":2})", wait},
-        // Unlisted members may repeat; only the kind's own are counted.
-        {R"({"type":"click","x":640,"y":400,"target":"a","target":"b"})", make(Type::click, 640, 400)},
+        // Unlisted members may repeat; only the kind's own are counted. `target` is read when it
+        // is a text, the last one as JSON readers keep it.
+        {R"({"type":"click","x":640,"y":400,"target":"a","target":"b"})", aimed("b")},
     };
     for (const auto& c : cases) {
         auto a = decode_action(c.json);

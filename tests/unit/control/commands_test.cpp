@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "control/cells.h"
+#include "control/guard.h"
 #include "control/platform/platform.h"
 #include "host/core/command_table.h"
 #include "tests/unit/control/fakes.h"
@@ -20,12 +21,15 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
-// The host's services over a platform of fakes.
+// The host's services over a platform of fakes, with no desktop entries.
 struct Harness : control::testing::FakePlatform, test::HostDoubles {
     Harness() {
         control::testing::reset_cells();
         services.control = &platform;
+        services.guard = &guard;
     }
+    control::BlockedApps apps{[] { return control::AppCatalog{}; }, *clock};
+    control::Guard guard{*access, apps, *clock};
 };
 
 TEST(ControlCommands, GrantsAndPlaceOfWork) {
@@ -64,6 +68,11 @@ TEST(ControlCommands, CaptureAnswersTheShotAndKeepsItsGeometry) {
     EXPECT_TRUE((*shot)["jpeg"].get<std::string>().starts_with("/9j/"));  // a JPEG's first bytes
     EXPECT_EQ(h.state.geo.get(), (control::Geo{1280, 800, 0, 0, 1440, 900}));
 
+    // A desktop whose windows cannot be read gives no picture: a password store might show.
+    h.access->shown = std::nullopt;
+    EXPECT_EQ(h.call("agent", "capture").error(), "پنجره‌های روی صفحه خوانده نشد");
+    h.access->shown = std::vector<control::StackedWindow>{};
+
     // A failed capture leaves the earlier geometry, which the next action still uses.
     h.screen->capture_error = "the display went away";
     EXPECT_EQ(h.call("agent", "capture").error(), "the display went away");
@@ -98,6 +107,24 @@ TEST(ControlCommands, InspectHitTestsWhereAClickWouldLand) {
     ASSERT_TRUE(e.ok());
     EXPECT_EQ(*e, (Json{{"name", "Send"}, {"role", "push button"}, {"password", false}}));
     EXPECT_THAT(h.access->asked_at, ElementsAre(control::Point{720, 450}));
+}
+
+TEST(ControlCommands, TheGuardsRefusalsReachThePageAsAnswers) {
+    Harness h;
+    h.state.geo.set(control::Geo{1280, 800, 0, 0, 1440, 900});
+    const Json click = {{"type", "click"}, {"x", 640}, {"y", 400}};
+    EXPECT_EQ(*h.call("agent", "perform", {{"action", click}}),
+              (Json{{"refused", "ask"}, {"reason", "sensitive"}, {"name", "Send"}, {"role", "push button"}, {"done", ""}}));
+    EXPECT_THAT(h.input->log, ElementsAre("discarded"));
+    EXPECT_EQ(*h.call("agent", "perform", {{"action", click}, {"confirmed", true}}), "Clicked at (640, 400).");
+
+    // A yes never lets text into a password field, nor input into a terminal.
+    const Json typing = {{"action", {{"type", "type"}, {"text", "secret"}}}, {"confirmed", true}};
+    EXPECT_EQ(*h.call("agent", "perform", typing),
+              (Json{{"refused", "hand_over"}, {"reason", "password"}, {"name", ""}, {"role", ""}, {"done", ""}}));
+    h.access->answer = {"xterm", "bash", false};
+    EXPECT_EQ((*h.call("agent", "perform", typing))["reason"], "blocked_app");
+    EXPECT_EQ((*h.call("agent", "perform", {{"action", click}, {"confirmed", true}}))["name"], "xterm");
 }
 
 TEST(ControlCommands, FrontApplicationIsRememberedUntilReplaced) {
@@ -196,6 +223,7 @@ TEST(ControlCommands, AStopEndsTypingUntilTheWatcherIsArmedAgain) {
     EXPECT_TRUE(control::STOP.load());
     (void)h.call("agent", "watch", {{"on", true}});
     EXPECT_FALSE(control::STOP.load());
+    h.access->answer.password_focused = false;
     EXPECT_EQ(*h.call("agent", "perform", hello), "Typed 5 characters.");
 }
 

@@ -194,9 +194,19 @@ public:
     bool rects_in_points = false;
 };
 
+// Focus and elements as set; the guard's questions answer from them unless scripted.
 class FakeAccess final : public Accessibility {
 public:
     Focus focus() override { return answer; }
+    std::optional<InputTarget> focus_target() override {
+        ++focus_asked;
+        return focus_script ? focus_script() : Accessibility::focus_target();
+    }
+    std::optional<InputTarget> target_at(Point p) override {
+        targets_asked.push_back(p);
+        return at_script ? at_script(p) : Accessibility::target_at(p);
+    }
+    std::optional<std::vector<StackedWindow>> shown_windows() override { return shown; }
     Element element_at(Point p) override {
         asked_at.push_back(p);
         return element;
@@ -209,6 +219,11 @@ public:
     std::optional<std::int64_t> front_pid;
     std::vector<Point> asked_at;
     std::vector<std::int64_t> restored;
+    std::function<std::optional<InputTarget>()> focus_script;
+    std::function<std::optional<InputTarget>(Point)> at_script;
+    std::optional<std::vector<StackedWindow>> shown = std::vector<StackedWindow>{};
+    int focus_asked = 0;
+    std::vector<Point> targets_asked;
 };
 
 class FakePermissions final : public Permissions {

@@ -19,17 +19,24 @@ using ::testing::ElementsAreArray;
 constexpr Geo retina{1280, 800, 0, 0, 1440, 900};
 constexpr Geo one_to_one{1440, 900, 0, 0, 1440, 900};
 
+// The performer over a desktop where the guard lets everything through: an ordinary window,
+// an element of no concern; the guard's own rules have their tests in guard_test.cpp.
 class PerformTest : public ::testing::Test {
 protected:
     void SetUp() override {
         testing::reset_cells();
         clock.log = &input.log;
+        access.answer = {"Files", "Downloads", false};
+        access.element = {"Open", "push button", false};
     }
 
     Result<std::string> run(const Geo& g, const std::string& json) {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
-        return act(input, clock, g, *a);
+        auto done = act(input, clock, g, *a, guard, false);
+        if (!done) return Error{done.error()};
+        EXPECT_FALSE(done->refused) << json;
+        return done->said;
     }
     std::int64_t quiet_left() {
         return static_cast<std::int64_t>(QUIET_UNTIL.load()) - static_cast<std::int64_t>(clock.now_ms());
@@ -37,6 +44,9 @@ protected:
 
     FakeClock clock;
     RecordingInput input{clock};
+    testing::FakeAccess access;
+    BlockedApps apps{[] { return AppCatalog{}; }, clock};
+    Guard guard{access, apps, clock};
 };
 
 TEST_F(PerformTest, ClickMapsThroughTheCaptureAndReportsPictureCoordinates) {
@@ -270,25 +280,51 @@ TEST_F(PerformTest, NothingHappensWhenNoSynthesizerCanBeMade) {
     EXPECT_EQ(QUIET_UNTIL.load(), 0u);
 }
 
-TEST_F(PerformTest, WaitClampsTheSleepButReportsTheRequest) {
+TEST_F(PerformTest, WaitClampsTheSleepAndReportsTheWaitDone) {
     struct Case {
-        std::string seconds, said, slept;
+        std::string seconds, said;
+        std::uint64_t slept_ms;
     };
     const std::vector<Case> cases = {
-        {"0.1", "Waited 0.1 s.", "sleep 500"}, {"30", "Waited 30 s.", "sleep 10000"},
-        {"2", "Waited 2 s.", "sleep 2000"},    {"1.5", "Waited 1.5 s.", "sleep 1500"},
-        {"0.25", "Waited 0.25 s.", "sleep 500"}, {"2.0", "Waited 2 s.", "sleep 2000"},
-        {"-4", "Waited -4 s.", "sleep 500"},   {"1e-7", "Waited 0.0000001 s.", "sleep 500"},
-        {"1.0000001", "Waited 1.0000001 s.", "sleep 1000+"},
+        {"0.1", "Waited 0.5 s.", 500},   {"30", "Waited 10 s.", 10000},      {"2", "Waited 2 s.", 2000},
+        {"1.5", "Waited 1.5 s.", 1500},  {"0.25", "Waited 0.5 s.", 500},     {"2.0", "Waited 2 s.", 2000},
+        {"-4", "Waited 0.5 s.", 500},    {"1e-7", "Waited 0.5 s.", 500},
+        {"1.0000001", "Waited 1.0000001 s.", 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
         input.log.clear();
+        clock.elapsed = {};
         auto said = run(one_to_one, R"({"type":"wait","seconds":)" + c.seconds + "}");
         ASSERT_TRUE(said.ok());
         EXPECT_EQ(*said, c.said);
-        EXPECT_THAT(input.log, ElementsAre(c.slept, "discarded"));
+        EXPECT_EQ(clock.elapsed_ms(), c.slept_ms);
+        // In slices of 100 ms at most, so that a stop ends it soon.
+        EXPECT_EQ(input.log.front(), c.slept_ms > 100 ? "sleep 100" : "sleep " + std::to_string(c.slept_ms));
+        EXPECT_EQ(input.log.back(), "discarded");
     }
+}
+
+TEST_F(PerformTest, AStopEndsAWaitAtOnceAndTheResultSaysTheWaitDone) {
+    std::size_t slices = 0;
+    clock.log = nullptr;
+    struct StopAfter final : Clock {
+        FakeClock& inner;
+        std::size_t& slices;
+        StopAfter(FakeClock& c, std::size_t& n) : inner(c), slices(n) {}
+        std::uint64_t now_ms() override { return inner.now_ms(); }
+        std::chrono::steady_clock::time_point mono() override { return inner.mono(); }
+        void sleep(std::chrono::nanoseconds d) override {
+            inner.sleep(d);
+            if (++slices == 23) STOP = true;  // the bar's stop, 2.3 s into the wait
+        }
+    } stopping(clock, slices);
+    auto a = decode_action(std::string_view(R"({"type":"wait","seconds":12})"));
+    ASSERT_TRUE(a.ok());
+    auto done = act(input, stopping, one_to_one, *a, guard, false);
+    ASSERT_TRUE(done.ok()) << done.error();
+    EXPECT_EQ(done->said, "Waited 2.3 s.");
+    EXPECT_EQ(slices, 23u);
 }
 
 TEST(ShortestDecimal, NeverUsesAnExponent) {

@@ -368,11 +368,17 @@ TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
         polling = &pc;
         NoticingInput input(*this);
         const Geo geo{1440, 900, 0, 0, 1440, 900};
+        testing::FakeAccess access;  // an ordinary window: the guard lets every event through
+        access.answer = {"Files", "Downloads", false};
+        access.element = {"Open", "push button", false};
+        BlockedApps apps{[] { return AppCatalog{}; }, pc};
+        Guard guard{access, apps, pc};
         for (const char* json : {R"({"type":"drag","x":100,"y":100,"x2":1300,"y2":800})",
                                  R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
                                  R"({"type":"click","x":10,"y":10})", R"({"type":"scroll","x":50,"y":50,"direction":"down","amount":2})"}) {
-            auto said = act(input, pc, geo, *decode_action(std::string_view(json)));
-            ASSERT_TRUE(said.ok()) << said.error();
+            auto done = act(input, pc, geo, *decode_action(std::string_view(json)), guard, false);
+            ASSERT_TRUE(done.ok()) << done.error();
+            EXPECT_FALSE(done->refused) << json;
         }
         pc.sleep(std::chrono::milliseconds(600));  // past the 400 ms of quiet after the last action
         EXPECT_THAT(events, IsEmpty());

@@ -84,8 +84,11 @@ FixtureWindow::FixtureWindow(std::unique_ptr<Child> child) : child_(std::move(ch
     reader_ = std::jthread([this] { read_lines(); });
 }
 
-std::unique_ptr<FixtureWindow> FixtureWindow::start(const std::string& title, bool active) {
-    auto child = Child::start({X11_FIXTURE_PATH, title}, true);
+std::unique_ptr<FixtureWindow> FixtureWindow::start(const std::string& title, bool active,
+                                                    const std::vector<std::string>& gtk_args) {
+    std::vector<std::string> argv = {X11_FIXTURE_PATH, title};
+    argv.insert(argv.end(), gtk_args.begin(), gtk_args.end());
+    auto child = Child::start(argv, true);
     if (!child) {
         ADD_FAILURE() << "the fixture window did not start";
         return nullptr;

@@ -45,8 +45,10 @@ private:
 // The test fixture window (tests/x11/fixture): its state as the JSON lines it prints.
 class FixtureWindow {
 public:
-    // Starts it and waits until it is mapped, laid out and (with `active`) active.
-    static std::unique_ptr<FixtureWindow> start(const std::string& title = "Tarvin Fixture", bool active = true);
+    // Starts it and waits until it is mapped, laid out and (with `active`) active. `gtk_args`
+    // follow the title (GTK's own options, such as "--class=XTerm").
+    static std::unique_ptr<FixtureWindow> start(const std::string& title = "Tarvin Fixture", bool active = true,
+                                                const std::vector<std::string>& gtk_args = {});
     ~FixtureWindow();
 
     pid_t pid() const { return child_->pid(); }

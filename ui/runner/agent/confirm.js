@@ -36,6 +36,7 @@ export async function confirmStep(ctx, answer, a, cap) {
     shot: { jpeg: cap.jpeg, w: cap.width, h: cap.height, a },
     yes: DLG.confirm.yes,
     no: DLG.confirm.no,
+    guarded: true,
   });
   await ctx.quiet('restore_front');
   return yes === true;

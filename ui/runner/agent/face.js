@@ -64,12 +64,15 @@ export function faceOps(ctx) {
     quiet('agent_stop');
   }
 
-  async function dialog({ title, text = '', yes, no, input = false, shot = null, list = null }) {
+  // `lead`: a fixed line over `text`, saying whose words it holds; `note`: a line under the field.
+  async function dialog({
+    title, lead = '', text = '', note = '', yes, no, input = false, shot = null, list = null, guarded = false,
+  }) {
     S.dialogOpen = true;
     await watch(false);
-    await view.fillDialog({ title, text, yes, no, input, shot, list });
+    await view.fillDialog({ title, lead, text, note, yes, no, input, shot, list, guarded });
     await mode('dialog');
-    view.focusDialog(input);
+    view.focusDialog({ input, guarded });
     return new Promise((resolve) => {
       S.dialogResolve = async (answer) => {
         S.dialogResolve = null;

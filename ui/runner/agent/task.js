@@ -4,7 +4,7 @@ import { errorText } from './face.js';
 import { putsText } from './patterns.js';
 import { blockedReason, clip, describe, text } from './safety.js';
 import {
-  APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, NOT_STARTED, NO_TASK, RESULT,
+  APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, FROM_SERVICE, NOT_STARTED, NO_TASK, RESULT,
   SUMMARY_DONE, SUMMARY_STOPPED, WHY,
 } from './texts.js';
 
@@ -179,14 +179,15 @@ export function taskOps(ctx) {
 
         if (a.type === 'ask_user') {
           ctx.report({ type: 'status', text: ASKING });
-          const reply = await ctx.dialog({ ...DLG.question, text: text(a.question), input: true });
+          const reply = await ctx.dialog({ ...DLG.question, lead: FROM_SERVICE, text: text(a.question), input: true });
           if (reply === false) { setStop('user'); break; }
           result = RESULT.answered + reply;
           continue;
         }
 
         if (a.type === 'handover' || (cap.password_focused === true && typesText(a))) {
-          const done = await ctx.dialog({ ...DLG.handover, text: text(a.message) || DLG.handover.text });
+          const message = a.type === 'handover' ? text(a.message) : '';
+          const done = await ctx.dialog({ ...DLG.handover, ...(message ? { lead: FROM_SERVICE, text: message } : {}) });
           if (done !== true) { setStop('user'); break; }
           result = RESULT.handedOver;
           continue;

@@ -29,10 +29,14 @@ export const WHY = new Map([
   ['stale', 'کار نیمه‌کاره ماند.'],
 ]);
 
+// The fixed line over words the service wrote (its question, its hand-over message), so that
+// they are never taken for the app's own.
+export const FROM_SERVICE = 'این متن را سرویس هوش مصنوعی نوشته است:';
+
 export const DLG = {
   blocked: { title: 'این قسمت با خودت', yes: 'ادامه', no: 'توقف' },
   stepFailed: { title: 'یک مشکل پیش آمد', yes: 'دوباره امتحان کن', no: 'توقف' },
-  question: { title: 'یک سؤال', yes: 'بفرست', no: 'توقف' },
+  question: { title: 'یک سؤال', yes: 'بفرست', no: 'توقف', note: 'هرگز رمز، کد تأیید یا شماره‌ی کارت را این‌جا ننویس.' },
   handover: {
     title: 'این قسمت با خودت',
     text: 'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمی‌کند. خودت واردش کن و بعد «ادامه» را بزن.',

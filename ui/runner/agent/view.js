@@ -1,9 +1,30 @@
 // The runner page's elements. Every text goes in as text, never as markup.
 import { drawShot } from './draw.js';
+import { yesGate } from './yes-gate.js';
 
 export function createView(doc) {
   const $ = (id) => doc.getElementById(id);
   const body = doc.body;
+  const win = doc.defaultView;
+
+  // A confirmation's yes, held back until the dialog has had the focus for a while.
+  let gate = null;
+  const dropGate = () => {
+    gate?.close();
+    gate = null;
+  };
+  const onScreen = () => body.dataset.mode === 'dialog' && doc.visibilityState === 'visible' && doc.hasFocus();
+  const seen = () => gate?.focused(onScreen());
+  win.addEventListener('focus', seen);
+  win.addEventListener('blur', seen);
+  doc.addEventListener('visibilitychange', seen);
+  for (const type of ['keydown', 'keyup']) {
+    win.addEventListener(type, (e) => {
+      if (!gate?.ignores(e.type, e.code || e.key)) return;
+      e.preventDefault();
+      e.stopImmediatePropagation();
+    }, true);
+  }
 
   function fillPerms(showPerms) {
     $('dlg-perms').hidden = !showPerms;
@@ -13,6 +34,8 @@ export function createView(doc) {
   return {
     setMode(m) {
       body.dataset.mode = m;
+      if (m === 'dialog') seen();
+      else dropGate();
     },
     setBarText(s) {
       $('bar-text').textContent = s;
@@ -22,11 +45,19 @@ export function createView(doc) {
       $('bar-resume').hidden = !on;
     },
 
-    async fillDialog({ title, text, yes, no, input, shot, list }) {
+    // `guarded`: a confirmation, whose yes takes no input until the dialog has had the focus.
+    async fillDialog({ title, lead = '', text, note = '', yes, no, input, shot, list, guarded = false }) {
+      dropGate();
+      $('dlg-yes').disabled = guarded;
       fillPerms(false);
       $('dlg-title').textContent = title;
+      $('dlg-lead').textContent = lead;
+      $('dlg-lead').hidden = !(lead && text);
       $('dlg-text').textContent = text;
       $('dlg-text').hidden = !text;
+      $('dlg-text').classList.toggle('quoted', Boolean(lead));
+      $('dlg-note').textContent = note;
+      $('dlg-note').hidden = !note;
       const ol = $('dlg-list');
       ol.replaceChildren(...(list ?? []).map((line) => {
         const li = doc.createElement('li');
@@ -46,8 +77,13 @@ export function createView(doc) {
     hideEscHint() {
       $('esc-hint').hidden = true;
     },
-    focusDialog(input) {
-      (input ? $('dlg-input') : $('dlg-yes')).focus();
+    // A confirmation starts on its no, so that a key meant for another window cannot say yes.
+    focusDialog({ input = false, guarded = false } = {}) {
+      if (guarded) {
+        gate = yesGate({ onArmed: (armed) => { $('dlg-yes').disabled = !armed; } });
+        seen();
+      }
+      (input ? $('dlg-input') : guarded ? $('dlg-no') : $('dlg-yes')).focus();
     },
     // The typed text while the field is shown, else null.
     inputValue() {
@@ -57,8 +93,11 @@ export function createView(doc) {
 
     showPerms({ title, text }) {
       $('dlg-title').textContent = title;
+      $('dlg-lead').hidden = true;
       $('dlg-text').textContent = text;
       $('dlg-text').hidden = false;
+      $('dlg-text').classList.remove('quoted');
+      $('dlg-note').hidden = true;
       $('dlg-list').hidden = true;
       $('dlg-canvas').hidden = true;
       $('dlg-input').hidden = true;
