@@ -14,7 +14,7 @@ import { openApp, visible } from '../tests/e2e/support/session.js';
 import { untilOnScreen } from '../tests/e2e/support/on-screen.js';
 import { agreeToConsent, share, startFromChat, untilCard } from '../tests/e2e/support/task.js';
 import { waitFor } from '../tests/e2e/support/wait.js';
-import { screenSize, screenshot } from '../tests/e2e/support/x11.js';
+import { screenSize, screenshot, windowInfo } from '../tests/e2e/support/x11.js';
 
 const [outArg = 'out/demo', logArg = 'out/logs', ...rest] = process.argv.slice(2);
 const OUT = resolve(outArg);
@@ -39,13 +39,19 @@ const note = (text) => appendFileSync(DEMO_LOG, `${new Date().toISOString()} ${t
 let stage = 0;
 let current = 'start-up';
 
-// `remark` is null, or what the line should say of a picture that may not show its stage.
-async function save(name, remark = null) {
+// `remark` is null, or what the line should say of a picture that may not show its stage; the
+// README's copy shows `window` alone (an X window id) when one is named, else the whole screen.
+async function save(name, { remark = null, window = null } = {}) {
   stage += 1;
   const file = join(OUT, `${String(stage).padStart(2, '0')}-${name}.png`);
   screenshot(file);
   if (DOCS && FOR_DOCS[name]) {
-    await sharp(file).resize({ width: 960 }).png({ palette: true, compressionLevel: 9 })
+    let picture = sharp(file);
+    if (window) {
+      const { x, y, width, height } = windowInfo(window);
+      picture = picture.extract({ left: Math.max(0, x), top: Math.max(0, y), width, height });
+    }
+    await picture.resize({ width: 960, withoutEnlargement: true }).png({ palette: true, compressionLevel: 9 })
       .toFile(join(DOCS, `${FOR_DOCS[name]}.png`));
   }
   console.log(`${stage}/${STAGES} ${name.padEnd(20)} ${file}${remark ? ` (${remark})` : ''}`);
@@ -59,10 +65,11 @@ async function shot(app, name) {
     await untilOnScreen(app.driver, app.mainId, { timeout: ON_SCREEN_LIMIT, what: `the screen to show "${name}"` });
   } catch (error) {
     note(`stage ${name}: ${error.stack ?? error}`);
-    await save(name, `not confirmed: the screen did not match the page within ${ON_SCREEN_LIMIT / 1000} s`);
+    await save(name, { window: app.mainId,
+      remark: `not confirmed: the screen did not match the page within ${ON_SCREEN_LIMIT / 1000} s` });
     return;
   }
-  await save(name);
+  await save(name, { window: app.mainId });
 }
 
 // Clicks an element and waits for what the click brings; when that does not come (a click that a
