@@ -39,7 +39,11 @@ after(async () => {
 });
 
 // Presses a button of the runner's page (the pointer cannot be driven from outside on Wayland).
-const pressInRunner = (id) => app.inRunner(`document.getElementById(arguments[0]).click(); return true;`, id);
+// A button that takes input only after a while (a confirmation's yes) is waited for.
+async function pressInRunner(id) {
+  await waitFor(() => app.inRunner(`return !document.getElementById(arguments[0]).disabled;`, id), { what: `${id} to take input` });
+  return app.inRunner(`document.getElementById(arguments[0]).click(); return true;`, id);
+}
 
 // Where the swatch lies in a shot, as a share of its size: a native window says nothing of
 // its place on the screen, so the test finds it in the picture as the service would.

@@ -6,6 +6,7 @@
 #include <future>
 
 #include "control/cells.h"
+#include "control/guard.h"
 #include "host/core/bridge.h"
 #include "tests/fuzz/check.h"
 #include "tests/unit/control/fakes.h"
@@ -18,6 +19,7 @@ namespace {
 struct Host : control::testing::FakePlatform, test::HostDoubles {
     Host() {
         services.control = &platform;
+        services.guard = &guard;
         screen->pixels = {64, 40};  // captures stay cheap
         desktop.downloads = std::filesystem::temp_directory_path() / ("tarvin-fuzz-" + std::to_string(getpid()));
     }
@@ -37,6 +39,8 @@ struct Host : control::testing::FakePlatform, test::HostDoubles {
         std::filesystem::remove_all(desktop.downloads, ec);
     }
 
+    control::BlockedApps apps{[] { return control::AppCatalog{}; }, *clock};
+    control::Guard guard{*access, apps, *clock};
     Executor workers{1};
     Bridge bridge{services, workers};
 };

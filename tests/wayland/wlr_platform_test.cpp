@@ -11,6 +11,7 @@
 #include "base/base64.h"
 #include "control/cells.h"
 #include "control/grab.h"
+#include "control/guard.h"
 #include "control/keys.h"
 #include "control/platform/wayland/wlr/wlr_platform.h"
 #include "tests/wayland/sway_tree.h"
@@ -275,6 +276,29 @@ TEST_F(WlrPlatformTest, TheFrontWindowIsRememberedAndBroughtBack) {
     EXPECT_TRUE(eventually([&] { return platform->access->front() != front; }));
     platform->access->restore(*front);
     native->wait_for([](const json& s) { return s["active"] == true; }, 15s);
+}
+
+TEST_F(WlrPlatformTest, TheGuardKnowsATerminalBySwaysTreeWhereverItIs) {
+    // A native window whose app id names a terminal, tiled beside the fixture.
+    auto terminal = FixtureWindow::start("bash", true, {"--name=xterm"});
+    ASSERT_TRUE(terminal);
+    ASSERT_TRUE(eventually([&] { return wltest::window_content(terminal->pid()).has_value(); }));
+    BlockedApps apps([] { return AppCatalog{}; }, *platform->clock);
+    Guard guard(*platform->access, apps, *platform->clock);
+    const Verdict blocked{Verdict::Kind::hand_over, "blocked_app", "xterm", {}};
+    EXPECT_EQ(guard.at_focus({true, false, false}), blocked);
+    ASSERT_TRUE(eventually([&] {
+        return guard.at_point(centre(on_screen(*terminal, "send")), Guard::PointUse::press, "") == blocked;
+    }));
+
+    // Masked wherever it shows, and the fixture beside it not; clicks beside it go ahead.
+    const auto areas = guard.blocked_areas();
+    ASSERT_TRUE(areas);
+    EXPECT_EQ(*areas, std::vector<Rect>{*wltest::window_content(terminal->pid())});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(guard.at_point(centre(on_screen(*native, "text")), Guard::PointUse::press, ""), Verdict{});
+    terminal.reset();
+    EXPECT_TRUE(settled());
 }
 
 TEST_F(WlrPlatformTest, TheCompositorTellsOfInputButNotWhereThePointerIs) {

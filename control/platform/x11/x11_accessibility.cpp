@@ -133,7 +133,9 @@ std::pair<std::string, Element> X11Accessibility::hit(const XWindowFacts& x, Poi
 std::optional<InputTarget> X11Accessibility::target_at(Point at) {
     const XWindowFacts x = facts_at(at);
     auto [app, element] = hit(x, at);
-    return InputTarget{{app.empty() ? class_of(x.classes) : app, x.title, x.classes}, std::move(element)};
+    // No managed window there: a menu or popup (unmanaged), which belongs to the focused window.
+    const XWindowFacts owner = x.classes.empty() && !x.pid ? active_facts() : x;
+    return InputTarget{{app.empty() ? class_of(owner.classes) : app, owner.title, owner.classes}, std::move(element)};
 }
 
 // From the window manager alone: a window's class, title and process name are enough to tell a

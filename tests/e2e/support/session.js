@@ -125,7 +125,7 @@ export async function runnerView(app) {
   const page = await app.inRunner(`
     const $ = (id) => document.getElementById(id);
     const shown = (el) => el.getClientRects().length > 0;
-    const rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2 }; };
+    const rect = (el) => { const r = el.getBoundingClientRect(); return { x: r.x + r.width / 2, y: r.y + r.height / 2, disabled: el.disabled }; };
     const buttons = {};
     for (const id of ['bar-stop', 'bar-resume', 'dlg-yes', 'dlg-no']) if (shown($(id))) buttons[id] = rect($(id));
     return {
@@ -145,11 +145,14 @@ export async function runnerView(app) {
 }
 
 // Presses one of the runner's buttons with the pointer, as a person does: points at it, and
-// clicks a moment later (the activity watcher has seen the pointer arrive by then).
+// clicks a moment later (the activity watcher has seen the pointer arrive by then). A button that
+// takes input only after a while (a confirmation's yes) is waited for.
 export async function pressRunner(app, id) {
-  const view = await runnerView(app);
+  let view = await runnerView(app);
+  if (!view.buttons[id]) throw new Error(`the runner shows no ${id}: ${JSON.stringify(view)}`);
+  view = await waitFor(async () => { const v = await runnerView(app); return !v.buttons[id]?.disabled && v; },
+    { what: `${id} to take input` });
   const at = view.buttons[id];
-  if (!at) throw new Error(`the runner shows no ${id}: ${JSON.stringify(view)}`);
   const x = Math.round(view.window.x + at.x * view.scale);
   const y = Math.round(view.window.y + at.y * view.scale);
   run('xdotool', ['mousemove', '--sync', String(x), String(y),

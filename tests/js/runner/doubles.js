@@ -5,7 +5,8 @@ import assert from 'node:assert/strict';
 export const JPEG = (n) => `/9j/${Buffer.from(`capture-${n}`.padEnd(12, '.')).toString('base64')}`;
 
 // A host that answers the runner's commands from a script and records every call; `on` holds
-// hooks run when a command is called, before it answers.
+// hooks run when a command is called, before it answers. `perform(action, args)` answers
+// `perform`, args being the whole call (with `confirmed`).
 // captures: Shot fields laid over a plain desktop shot, by capture number (1-based), or a function.
 // limits: what the desktop hides from computer control (control_limits).
 export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, limits, requestPerm, on = {} } = {}) {
@@ -21,7 +22,7 @@ export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, 
       if (extra instanceof Error) throw extra.message;
       return { jpeg: JPEG(shots), width: 1280, height: 800, app: 'gedit', title: 'notes.txt', password_focused: false, ...extra };
     },
-    perform: ({ action }) => (perform ? perform(action) : `did ${action.type}`),
+    perform: (args) => (perform ? perform(args.action, args) : `did ${args.action.type}`),
     inspect: ({ x, y }) => (inspect ? inspect(x, y) : { name: '', role: '', password: false }),
     perms: () => (perms ? perms() : { screen: true, accessibility: true }),
     control_limits: () => limits ?? { esc_twice: true, front_window: true, pointer_moves: true },

@@ -8,6 +8,7 @@ import { controlClient } from '../../../devservice/control-client.js';
 import { createRunnerApi } from '../../../ui/shared/request.js';
 import { createTask } from '../../../ui/shared/task.js';
 import { createRunner } from '../../../ui/runner/agent/runner.js';
+import { BLOCKED_APP_REASON } from '../../../ui/runner/agent/texts.js';
 import { JPEG, fakeClock, fakeHost, fakeView, memoryStore } from './doubles.js';
 import { waitFor } from '../devservice/support.js';
 
@@ -26,6 +27,11 @@ const FROM_SERVICE = 'این متن را سرویس هوش مصنوعی نوشت
 const NO_SECRETS = 'هرگز رمز، کد تأیید یا شماره‌ی کارت را این‌جا ننویس.';
 const OWN_HANDOVER = 'این قسمت رمز یا اطلاعات پرداخت است و تاروین آن را تایپ نمی‌کند. خودت واردش کن و بعد «ادامه» را بزن.';
 const YOURS = 'این قسمت با خودت';
+const BLOCKED_DONE = 'A password manager, terminal, bank or payment window was in front; the person dealt with it and pressed continue.';
+const UNCHECKED = 'تاروین نتوانست به‌موقع ببیند این کار به کدام پنجره یا خانه می‌رسد، پس انجامش نمی‌دهد. اگر لازم است خودت انجامش بده و بعد «ادامه» را بزن.';
+const SENSITIVE_REST = (name) => `ادامه‌ی این کار به «${name}» می‌رسد و ممکن است چیزی بفرستد، پرداخت کند یا پاک کند؛ تاروین آن را انجام نمی‌دهد. اگر می‌خواهی، خودت انجامش بده و بعد «ادامه» را بزن.`;
+// A refusal of the host's guard, as `perform` answers it.
+const refused = (kind, reason, extra = {}) => ({ refused: kind, reason, name: '', role: '', done: '', ...extra });
 const silent = { error() {}, log() {} };
 // What the host answers to control_limits on a Wayland desktop through the desktop portal.
 const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, element_names: false, keyboard_typing: false, permission_dialog: true };
@@ -618,6 +624,95 @@ const SCENARIOS = [
       assert.deepEqual(r.performed, []);
     },
   },
+  // The host's guard refuses what the page let through, checking the desktop as it is when the
+  // input goes out; the page asks or hands over as it would have itself. `perform` gives the
+  // refusals in turn, then performs; `confirmed` is sent only with the person's yes.
+  ...[
+    {
+      what: 'a click the guard asks about: after the yes it is performed again, confirmed',
+      action: click(5, 5, { target: 'دکمه' }).action, refusals: [refused('ask', 'sensitive', { name: 'Send', role: 'push button' })],
+      reply: true,
+      dialogs: [[CONFIRM, 'تاروین می‌خواهد کلیک: دکمه\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.', true]],
+      sent: ['-', 'yes'], result: 'did click',
+    },
+    {
+      what: 'a click the guard asks about, declined: not performed again',
+      action: click(5, 5).action, refusals: [refused('ask', 'sensitive', { name: 'ثبت', role: 'push button' })],
+      reply: false, dialogs: [[CONFIRM, 'تاروین می‌خواهد کلیک\n(نام دکمه روی صفحه: «ثبت»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.', true]],
+      sent: ['-'], result: DECLINED,
+    },
+    {
+      what: 'the page\'s own yes goes with the action, and the guard asks nothing more',
+      action: { type: 'key', keys: 'Return' }, needs_confirm: true, refusals: [], reply: true,
+      dialogs: [[CONFIRM, 'تاروین می‌خواهد کلید Return را بزند. ممکن است پیام یا فرم فرستاده شود.', true]],
+      sent: ['yes'], result: 'did key',
+    },
+    {
+      what: 'a line break typed where the guard finds a messenger: the question says it sends',
+      action: { type: 'type', text: 'سلام\n' }, refusals: [refused('ask', 'messenger', { name: 'سروش پلاس' })], reply: true,
+      dialogs: [[CONFIRM, `تاروین می‌خواهد این متن را تایپ کند:\n«سلام\n»\nدر: سروش پلاس\n${SENDS}`, true]],
+      sent: ['-', 'yes'], result: 'did type',
+    },
+    {
+      what: 'a yes, then a password field at the focus: handed over',
+      action: { type: 'key', keys: 'space' },
+      refusals: [refused('ask', 'sensitive', { name: 'Send' }), refused('hand_over', 'password', { name: 'Password' })],
+      reply: true, dialogs: [[CONFIRM, 'تاروین می‌خواهد کلید space را بزند (Send). ممکن است پیام یا فرم فرستاده شود.', true],
+        [YOURS, OWN_HANDOVER, false]],
+      sent: ['-', 'yes'], result: HANDED_OVER,
+    },
+    {
+      what: 'a click on a password store beside the front window: the blocked app\'s hand-over',
+      action: click(5, 5).action, refusals: [refused('hand_over', 'blocked_app', { name: 'KeePassXC' })], reply: true,
+      dialogs: [[YOURS, BLOCKED_APP_REASON('KeePassXC'), false]], sent: ['-'], result: BLOCKED_DONE,
+    },
+    {
+      what: 'typing that reaches a password field half way: what was typed goes to the service',
+      action: { type: 'type', text: 'me\tsecret' },
+      refusals: [refused('hand_over', 'password', { name: 'Password', done: 'Typed 3 of 9 characters.' })], reply: true,
+      dialogs: [[YOURS, OWN_HANDOVER, false]], sent: ['-'], result: `Typed 3 of 9 characters. ${HANDED_OVER}`,
+    },
+    {
+      what: 'a desktop that did not answer in time: handed over',
+      action: { type: 'scroll', x: 5, y: 5, direction: 'down', amount: 1 }, refusals: [refused('hand_over', 'unknown')], reply: true,
+      dialogs: [[YOURS, UNCHECKED, false]], sent: ['-'], result: HANDED_OVER,
+    },
+    {
+      what: 'a send reached half way through typing is handed over, never typed again',
+      action: { type: 'type', text: 'ok\t ' }, refusals: [refused('ask', 'sensitive', { name: 'Send', done: 'Typed 3 of 4 characters.' })],
+      reply: true, dialogs: [[YOURS, SENSITIVE_REST('Send'), false]], sent: ['-'], result: `Typed 3 of 4 characters. ${HANDED_OVER}`,
+    },
+    {
+      what: 'a hand-over answered with a stop ends the task',
+      action: click(5, 5).action, refusals: [refused('hand_over', 'blocked_app', { name: 'xterm' })], reply: false,
+      dialogs: [[YOURS, BLOCKED_APP_REASON('xterm'), false]], sent: ['-'], result: null,
+    },
+    {
+      what: 'a stop while the guard\'s question is open: nothing is performed again',
+      action: click(5, 5).action, refusals: [refused('ask', 'sensitive', { name: 'Send' })],
+      reply: (d, n, { host }) => { host.emit('agent-stop'); },
+      dialogs: [[CONFIRM, 'تاروین می‌خواهد کلیک\n(نام دکمه روی صفحه: «Send»)\nاین کار ممکن است چیزی بفرستد، پرداخت کند یا پاک کند.', true]],
+      sent: ['-'], result: null,
+    },
+  ].map(({ what, action, needs_confirm: ask = false, refusals, reply, dialogs, sent, result }) => ({
+    name: `guard: ${what}`,
+    plan: { steps: [{ action, ...(ask ? { needs_confirm: true } : {}) }, done()] },
+    host: { perform: (a) => refusals.shift() ?? `did ${a.type}` },
+    answer: typeof reply === 'function' ? reply : () => reply,
+    check(r) {
+      assert.deepEqual(r.view.dialogs.map((d) => [d.title, d.text, d.guarded]), dialogs);
+      const confirm = r.view.dialogs.find((d) => d.title === CONFIRM);
+      if (confirm) assert.deepEqual(confirm.shot, { jpeg: JPEG(1), w: 1280, h: 800, a: action });
+      // Only a yes is ever sent, and only as true.
+      assert.deepEqual(r.host.called('perform').map((c) => ('confirmed' in c ? (c.confirmed === true ? 'yes' : c.confirmed) : '-')), sent);
+      if (result === null) {
+        assert.deepEqual([r.steps.length, r.stops], [1, [{ reason: 'user' }]]);
+      } else {
+        assert.equal(r.steps[1].result, result);
+        assert.equal(r.last.status, 'done');
+      }
+    },
+  })),
   // A stop is never lost.
   {
     name: 'a stop while the service holds the step call aborts it and closes the task at once',

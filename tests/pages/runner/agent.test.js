@@ -289,7 +289,7 @@ test('the yes of a confirmation waits for a second of focus without a break', as
   assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-yes');
   await page.keyboard.press('Enter');
   await waitFor(async () => (await calls('perform')).length === 1, 'the confirmed key');
-  assert.deepEqual((await calls('perform'))[0], { action: { type: 'key', keys: 'Return' } });
+  assert.deepEqual((await calls('perform'))[0], { action: { type: 'key', keys: 'Return' }, confirmed: true });
 });
 
 test('a stop while the service holds the creation stops the task its late answer names', async () => {

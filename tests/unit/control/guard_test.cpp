@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -121,8 +122,11 @@ TEST_F(GuardTest, NoAnswerInTimeHandsOver) {
         std::unique_lock lock(m);
         cv.wait(lock, [&] { return release; });
     };
+    std::atomic<bool> unreadable = false;
+    // Set once: the question given up on may still be running on the guard's thread.
     access.focus_script = [&] {
         hang();
+        if (unreadable) return std::optional<InputTarget>();
         return std::optional<InputTarget>(InputTarget{editor, entry});
     };
     access.at_script = [&](Point) {
@@ -137,7 +141,7 @@ TEST_F(GuardTest, NoAnswerInTimeHandsOver) {
     }
     cv.notify_all();
     // Nothing read at all counts the same.
-    access.focus_script = [] { return std::optional<InputTarget>(); };
+    unreadable = true;
     EXPECT_EQ(guard.at_focus({}), hand_over("unknown"));
 }
 

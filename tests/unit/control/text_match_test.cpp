@@ -32,41 +32,39 @@ TEST(FoldText, TextsThatReadAlikeFoldAlike) {
     EXPECT_EQ(fold_text(std::string_view("\xff", 1)), fold_text("\ufffd"));
 }
 
+// Which of the texts the list finds a word in.
+struct Listed {
+    const char* text;
+    bool hit;
+};
+void expect_hits(const WordList& list, std::initializer_list<Listed> cases) {
+    for (const Listed& c : cases) EXPECT_EQ(list.hits(c.text), c.hit) << c.text;
+}
+
 TEST(GuardWords, SensitiveControls) {
-    const struct {
-        const char* name;
-        bool hit;
-    } cases[] = {
+    expect_hits(sensitive_words(), {
         {"ثبت", true},           {"ثبت‌نام", true},         {"تأیید", true},          {"تایید", true},
         {"تاييد", true},         {"ارسال کن", true},        {"بپرداز", true},         {"پاک‌کردن", true},
         {"Send", true},          {"Send message", true},    {"ЅEND", true},           {"Delete account", true},
         {"Place order", true},   {"Confirm", true},         {"Pay now", true},        {"ثـبـت", true},
         {"Sending options", false}, {"Payload", false},     {"Open", false},          {"Cancel", false},
         {"انصراف", false},       {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(sensitive_words().hits(c.name), c.hit) << c.name;
+    });
 }
 
 TEST(GuardWords, MessengersInBothScripts) {
-    const struct {
-        const char* title;
-        bool hit;
-    } cases[] = {
+    expect_hits(messenger_names(), {
         {"سروش پلاس", true}, {"Soroush+", true},      {"روبیکا", true},      {"Rubika", true},
         {"ایتا", true},      {"Eitaa", true},         {"بله", true},         {"Bale Messenger", true},
         {"Element - Room", true}, {"Signal", true},   {"WhatsApp", true},    {"Telegram", true},
         {"Discord", true},   {"Slack", true},         {"Microsoft Teams", true}, {"Skype", true},
         {"ایتالیا", false},  {"Elements of style", false}, {"Signals and systems", false},
         {"Baleen whales", false}, {"Files", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(messenger_names().hits(c.title), c.hit) << c.title;
+    });
 }
 
 TEST(GuardWords, TerminalsAndPasswordStoresByName) {
-    const struct {
-        const char* name;
-        bool hit;
-    } cases[] = {
+    expect_hits(blocked_app_names(), {
         {"ghostty", true},       {"com.mitchellh.ghostty", true}, {"roxterm", true},    {"KeeWeb", true},
         {"Bitwarden", true},     {"1Password", true},             {"KeePassXC", true},  {"Enpass", true},
         {"Proton Pass", true},   {"me.proton.Pass", true},        {"gnome-terminal-server", true},
@@ -75,8 +73,7 @@ TEST(GuardWords, TerminalsAndPasswordStoresByName) {
         {"Seahorse", true},      {"Passwords and Keys", true},    {"org.gnome.World.Secrets", true},
         {"Firefox", false},      {"football", false},             {"Files", false},     {"Kittyhawk", false},
         {"gedit", false},        {"", false},
-    };
-    for (const auto& c : cases) EXPECT_EQ(blocked_app_names().hits(c.name), c.hit) << c.name;
+    });
 }
 
 }  // namespace

@@ -24,11 +24,9 @@ export async function needsYes(host, answer, a, cap, { namesElements = true } = 
   return { need: need || sends, el, sends };
 }
 
-// Answers null when no yes is needed, else the person's answer (false also after a stop).
-export async function confirmStep(ctx, answer, a, cap) {
-  const namesElements = ctx.S.limits?.element_names !== false;
-  const { need, el, sends } = await needsYes(ctx.host, answer, a, cap, { namesElements });
-  if (!need) return null;
+// Asks the person's yes to action `a`, with `el` the element it reaches (or null); `sends` says
+// that typing the text sends it. Answers true for a yes only (false also after a stop).
+export async function askYes(ctx, a, el, cap, sends = false) {
   await ctx.quiet('remember_front');
   const yes = await ctx.dialog({
     title: DLG.confirm.title,
@@ -40,4 +38,12 @@ export async function confirmStep(ctx, answer, a, cap) {
   });
   await ctx.quiet('restore_front');
   return yes === true;
+}
+
+// Answers null when no yes is needed, else the person's answer (false also after a stop).
+export async function confirmStep(ctx, answer, a, cap) {
+  const namesElements = ctx.S.limits?.element_names !== false;
+  const { need, el, sends } = await needsYes(ctx.host, answer, a, cap, { namesElements });
+  if (!need) return null;
+  return askYes(ctx, a, el, cap, sends);
 }

@@ -57,7 +57,7 @@ export function faceOps(ctx) {
   }
 
   // The bar's own button: the host's stop flag is set too, as by the chat's stop and Esc twice,
-  // so that typing under way ends at once instead of running to its end.
+  // so that typing or a wait under way ends at once instead of running to its end.
   function barStop() {
     if (!S.busy) return;
     requestStop('user');

@@ -2,6 +2,7 @@
 // the host bridge, the service calls, the window's view, the clock and the storage, so that the
 // same code runs in the page and under a test with doubles.
 import { errorText, faceOps } from './face.js';
+import { performOps } from './perform.js';
 import { permOps } from './perms.js';
 import { text } from './safety.js';
 import { createState } from './state.js';
@@ -15,6 +16,7 @@ export function createRunner({ makeApi, ...deps }) {
   ctx.api = makeApi(() => ctx.S.key);
   Object.assign(ctx, faceOps(ctx));
   Object.assign(ctx, permOps(ctx));
+  Object.assign(ctx, performOps(ctx));
   Object.assign(ctx, taskOps(ctx));
   ctx.start = () => start(ctx);
   return ctx;

@@ -201,11 +201,14 @@ export function taskOps(ctx) {
         if (yes) ctx.barText(describe(a));
 
         ctx.report({ type: 'status', text: describe(a) });
+        let out;
         try {
-          result = await host.invoke('perform', { action: a });
+          out = await ctx.performAction(a, yes === true, cap);
         } catch (e) {
-          result = RESULT.failed + errorText(e);
+          out = RESULT.failed + errorText(e);
         }
+        if (out === null) continue;
+        result = out;
         await sleep(a.type === 'wait' ? 200 : 700);
       }
     } catch (e) {

@@ -75,6 +75,12 @@ export const PERMS = {
 
 export const BLOCKED_APP_REASON = (app) =>
   `پنجره‌ی جلو «${app}» است (مدیر رمز یا ترمینال) و تاروین از آن عکس نمی‌گیرد و به آن دست نمی‌زند. کارت را با آن تمام کن یا ببندش، بعد «ادامه» را بزن.`;
+// The hand-over when the desktop could not tell in time where an action's input would go.
+export const UNCHECKED_REASON = 'تاروین نتوانست به‌موقع ببیند این کار به کدام پنجره یا خانه می‌رسد، پس انجامش نمی‌دهد. اگر لازم است خودت انجامش بده و بعد «ادامه» را بزن.';
+// The hand-over when an action reached a control that sends, pays or deletes only after it had
+// begun (it cannot be asked about and done again from its start).
+export const SENSITIVE_REST_REASON = (name) =>
+  `ادامه‌ی این کار به «${name}» می‌رسد و ممکن است چیزی بفرستد، پرداخت کند یا پاک کند؛ تاروین آن را انجام نمی‌دهد. اگر می‌خواهی، خودت انجامش بده و بعد «ادامه» را بزن.`;
 export const BLOCKED_PAGE_REASON = 'صفحه‌ی جلو صفحه‌ی بانک یا پرداخت است. تاروین پرداخت انجام نمی‌دهد؛ خودت تمامش کن یا ببندش، بعد «ادامه» را بزن.';
 
 export const CONFIRM = {

@@ -77,6 +77,12 @@ void collect(const nlohmann::json& node, bool floating, std::vector<ShownWindow>
         s.content = {r.value("x", 0) + w.value("x", 0), r.value("y", 0) + w.value("y", 0), w.value("width", 0),
                      w.value("height", 0)};
         s.xwayland = node.value("shell", "") == "xwayland";
+        const auto text = [](const nlohmann::json& o, const char* key) {
+            return o.is_object() && o.contains(key) && o[key].is_string() ? o[key].get<std::string>() : std::string();
+        };
+        const auto& props = node.contains("window_properties") ? node["window_properties"] : nlohmann::json();
+        for (std::string id : {text(node, "app_id"), text(props, "instance"), text(props, "class")})
+            if (!id.empty()) s.ids.push_back(std::move(id));
         s.floating = floating;
         s.focused = node.value("focused", false);
         out.push_back(std::move(s));

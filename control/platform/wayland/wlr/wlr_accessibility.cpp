@@ -47,22 +47,60 @@ Element WlrAccessibility::element_at(Point at) {
     if (!windows) return {};
     const auto shown = window_at(*windows, at);
     if (!shown) return {};
+    return element_in(*shown, at);
+}
+
+Element WlrAccessibility::element_in(const ShownWindow& shown, Point at) {
     // An X client reports screen positions; a native Wayland one positions in its window.
-    const Point local = shown->xwayland ? at : Point{at.x - shown->content.x, at.y - shown->content.y};
+    const Point local = shown.xwayland ? at : Point{at.x - shown.content.x, at.y - shown.content.y};
     std::optional<x11::AccessibleRef> best;
     int best_rank = -1;
     for (const x11::AccessibleRef& app : atspi_.applications()) {
-        if (atspi_.pid_of(app.bus) != shown->pid) continue;
+        if (atspi_.pid_of(app.bus) != shown.pid) continue;
         for (const x11::AccessibleRef& window : atspi_.children(app)) {
             const auto st = atspi_.states(window);
             if (!st || !x11::has_state(*st, ATSPI_STATE_SHOWING)) continue;
-            const int rank = (atspi_.text(window, "Name") == shown->title ? 2 : 0) +
+            const int rank = (atspi_.text(window, "Name") == shown.title ? 2 : 0) +
                              (x11::has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
             if (rank > best_rank) best = window, best_rank = rank;
         }
     }
     if (!best) return {};
     return x11::element_under(atspi_, *best, local);
+}
+
+std::optional<InputTarget> WlrAccessibility::target_at(Point at) {
+    const auto windows = sway_windows();
+    if (!windows) return Accessibility::target_at(at);
+    const auto shown = window_at(*windows, at);
+    if (!shown) return InputTarget{};
+    return InputTarget{{{}, shown->title, shown->ids}, element_in(*shown, at)};
+}
+
+std::optional<InputTarget> WlrAccessibility::focus_target() {
+    auto target = Accessibility::focus_target();
+    std::vector<std::string> ids;
+    if (const auto windows = sway_windows()) {
+        for (const ShownWindow& w : *windows)
+            if (w.focused) ids = w.ids;
+    } else {
+        auto lock = session_->lock();
+        session_->dispatch_ready();
+        for (const auto& t : session_->toplevels())
+            if (t->activated && !t->app_id.empty()) ids = {t->app_id};
+    }
+    target->window.ids = std::move(ids);
+    return target;
+}
+
+std::optional<std::vector<StackedWindow>> WlrAccessibility::shown_windows() {
+    const auto windows = sway_windows();
+    if (!windows) return Accessibility::shown_windows();
+    std::vector<StackedWindow> out;
+    for (const bool floating : {false, true})
+        for (const ShownWindow& w : *windows)
+            if (w.floating == floating) out.push_back({{{}, w.title, w.ids}, w.content});
+    return out;
 }
 
 std::optional<std::int64_t> WlrAccessibility::front() {
