@@ -46,7 +46,7 @@ command_of() {
     # Each page file has its own servers and browser: two at a time, one a core.
     pages)             echo node --test --test-concurrency=2 tests/pages/ ;;
     package)           echo node --test tests/package/ ;;
-    e2e)               echo scripts/e2e-halves.sh -- "$(find tests/e2e -name '*.test.js' -not -path '*/support/*' | sort)" ;;
+    e2e)               echo scripts/e2e-halves.sh -- $(find tests/e2e -name '*.test.js' -not -path '*/support/*' | sort | tr '\n' ' ') ;;
     e2e-scaled)        echo scripts/with-desktop.sh --screen 2880x1800x24 -- "${e2e[@]}" tests/e2e/scaled/ ;;
     e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js ;;
     e2e-wayland-gnome) echo scripts/with-wayland-gnome.sh -- "${e2e[@]}" tests/e2e-wayland/portal-task.test.js ;;
