@@ -4,7 +4,7 @@
 // Each stage prints one line; what the app and the desktop say goes to the log folder.
 //   node scripts/demo.js OUTPUT_FOLDER LOG_FOLDER [--docs FOLDER]
 // With --docs, small copies of five stages are written to FOLDER as well (the README's pictures).
-import { appendFileSync, mkdirSync, rmSync } from 'node:fs';
+import { appendFileSync, mkdirSync, readdirSync, rmSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import sharp from 'sharp';
 import { installTestBrowser } from '../tests/e2e/support/browser.js';
@@ -24,6 +24,8 @@ const DEMO_LOG = join(LOGS, 'demo.log');
 mkdirSync(OUT, { recursive: true });
 mkdirSync(LOGS, { recursive: true });
 rmSync(DEMO_LOG, { force: true });
+// An earlier run's pictures would pass for this run's.
+for (const f of readdirSync(OUT)) if (/^\d\d-.*\.png$/.test(f)) rmSync(join(OUT, f));
 rmSync(join(LOGS, 'app.log'), { force: true });
 if (DOCS) mkdirSync(DOCS, { recursive: true });
 
@@ -169,8 +171,10 @@ try {
   console.log(`screenshots of each stage: ${OUT}`);
 } catch (error) {
   note(`stage ${current}: ${error.stack ?? error}`);
+  const seen = join(OUT, `${String(stage + 1).padStart(2, '0')}-${current}-failed.png`);
+  try { screenshot(seen); } catch { /* no desktop left to show */ }
   console.log(`the demo stopped at stage "${current}": ${String(error.message ?? error).split('\n')[0]}`);
-  console.log(`what happened: ${DEMO_LOG} (the app's own messages: ${join(LOGS, 'app.log')})`);
+  console.log(`what happened: ${DEMO_LOG}; the screen then: ${seen}; the app's own messages: ${join(LOGS, 'app.log')}`);
   status = 1;
 } finally {
   for (const stop of started.reverse()) await stop().catch((e) => note(`clean-up: ${e.stack ?? e}`));
