@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 DEB_PACKAGES=(
   # build
-  cmake ninja-build g++ pkg-config curl file
+  cmake ninja-build g++ pkg-config curl file iproute2
   libgtk-3-dev libwebkit2gtk-4.1-dev libsecret-1-dev nlohmann-json3-dev libturbojpeg0-dev libjpeg62-turbo-dev libvips-dev
   libx11-dev libxext-dev libxrandr-dev libxtst-dev libxi-dev libatspi2.0-dev libxkbcommon-dev
   libwayland-dev libwayland-bin wayland-protocols

@@ -1,18 +1,107 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test layer; ends with the line "N passed, N failed".
+# Sets up, builds what the chosen layers need and runs them, each under its own time limit;
+# ends with the line "N passed, N failed". With no layer named, runs them all.
+#   scripts/test.sh [LAYER...]      scripts/test.sh --list
 set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh || exit 1
-echo "set-up took ${SECONDS} s"
-built=$SECONDS
-bash scripts/build.sh asan || { echo "build failed"; echo "0 passed, 1 failed"; exit 1; }
-echo "builds took $((SECONDS - built)) s"
 
-export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT="${TARVIN_LOCAL_PORT:-47613}"
+# Every layer: the build trees it needs (scripts/build.sh), how its runner reports, its time
+# limit in seconds, and its command. The order is the order of a full run.
+ALL=(unit gtk x11 wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
+     e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e)
+spec() {
+  case "$1" in
+    unit)              echo "local gtest 300" ;;
+    unit-sanitized)    echo "fuzz gtest 300" ;;
+    unit-threads)      echo "tsan gtest 300" ;;
+    gtk)               echo "local gtest 120" ;;
+    fuzz)              echo "fuzz summary 600" ;;
+    x11)               echo "local gtest 420" ;;
+    wayland-sway)      echo "local gtest 420" ;;
+    wayland-portal)    echo "local gtest 420" ;;
+    js)                echo "- node 180" ;;
+    pages)             echo "- node 600" ;;
+    package)           echo "local node 300" ;;
+    e2e)               echo "local,asan summary 900" ;;
+    e2e-scaled)        echo "local node 420" ;;
+    e2e-wayland-sway)  echo "local node 420" ;;
+    e2e-wayland-gnome) echo "local node 420" ;;
+    *) return 1 ;;
+  esac
+}
+command_of() {
+  local e2e=(node --test --test-concurrency=1 --test-timeout=300000)
+  case "$1" in
+    unit)              echo build-local/tests/unit/unit_tests ;;
+    unit-sanitized)    echo build-fuzz/tests/unit/unit_tests ;;
+    unit-threads)      echo build-tsan/tests/unit/unit_tests ;;
+    gtk)               echo build-local/tests/gtk/gtk_tests ;;
+    fuzz)              echo scripts/fuzz.sh ;;
+    x11)               echo scripts/with-desktop.sh -- build-local/tests/x11/x11_tests ;;
+    # A scaled output: positions in the compositor's points, pixels at twice that.
+    wayland-sway)      echo env TARVIN_EXPECT_SCALE=2 scripts/with-wayland-sway.sh --screen 2560x1600 --scale 2 -- \
+                         build-local/tests/wayland/wayland_tests ;;
+    wayland-portal)    echo scripts/with-wayland-gnome.sh -- build-local/tests/wayland/portal_tests ;;
+    js)                echo node --test tests/js/ ;;
+    # Each page file has its own servers and browser: two at a time, one a core.
+    pages)             echo node --test --test-concurrency=2 tests/pages/ ;;
+    package)           echo node --test tests/package/ ;;
+    e2e)               echo scripts/e2e-halves.sh -- $(find tests/e2e -name '*.test.js' -not -path '*/support/*' | sort | tr '\n' ' ') ;;
+    e2e-scaled)        echo scripts/with-desktop.sh --screen 2880x1800x24 -- "${e2e[@]}" tests/e2e/scaled/ ;;
+    e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js ;;
+    e2e-wayland-gnome) echo scripts/with-wayland-gnome.sh -- "${e2e[@]}" tests/e2e-wayland/portal-task.test.js ;;
+  esac
+}
+
+if [ "${1:-}" = "--list" ]; then printf '%s\n' "${ALL[@]}"; exit 0; fi
+chosen=("$@")
+[ ${#chosen[@]} -gt 0 ] || chosen=("${ALL[@]}")
+for name in "${chosen[@]}"; do
+  spec "$name" >/dev/null || { echo "test: no layer named '$name'; the layers: ${ALL[*]}"; echo "0 passed, 1 failed"; exit 2; }
+done
+
+bash scripts/setup.sh || { echo "set-up failed"; echo "0 passed, 1 failed"; exit 1; }
+echo "set-up took ${SECONDS} s"
+
 out=test-output
 mkdir -p "$out/logs"
-passed=0 failed=0
-broken=()
+export TARVIN_APP="$PWD/build-local/tarvin" TARVIN_LOCAL_PORT="${TARVIN_LOCAL_PORT:-47613}"
+
+# The trees the chosen layers need: build-local in the foreground, since nearly every layer
+# needs it; the others at the lowest priority behind the first layers, which mostly wait on
+# windows and servers, so that they take only what those leave of the two cores.
+declare -A need=()
+for name in "${chosen[@]}"; do
+  read -r trees _ <<<"$(spec "$name")"
+  IFS=, read -ra list <<<"$trees"
+  for t in "${list[@]}"; do [ "$t" = - ] || need[$t]=1; done
+done
+built=$SECONDS
+if [ -n "${need[local]:-}" ]; then
+  bash scripts/build.sh local >"$out/logs/build-local.log" 2>&1 \
+    || { tail -n 40 "$out/logs/build-local.log"; echo "build failed (log: $out/logs/build-local.log)"; echo "0 passed, 1 failed"; exit 1; }
+  echo "build-local took $((SECONDS - built)) s"
+fi
+others=()
+for t in fuzz tsan asan; do [ -n "${need[$t]:-}" ] && others+=("$t"); done
+background=""
+if [ ${#others[@]} -gt 0 ]; then
+  (began=$SECONDS; nice -n 19 bash scripts/build.sh "${others[@]}" >"$out/logs/build-others.log" 2>&1; status=$?
+   echo "$status $((SECONDS - began))" >"$out/logs/build-others.status") &
+  background=$!
+  rm -f "$out/logs/build-others.status"
+fi
+# Waits for the background builds once a layer needs them; answers whether they built.
+others_ready() {
+  [ -n "$background" ] || return 0
+  wait "$background" 2>/dev/null
+  background=""
+  read -r status took <"$out/logs/build-others.status"
+  echo "builds of ${others[*]} took $took s (in the background)"
+  if [ "$status" -ne 0 ]; then tail -n 40 "$out/logs/build-others.log"; echo "   build failed (log: $out/logs/build-others.log)"; fi
+  return "$status"
+}
+others_ok=""
 
 # Counts a layer's results from its runner's summary lines.
 count() {
@@ -30,14 +119,25 @@ count() {
   echo "${p:-0} ${f:-0}"
 }
 
-layer() {
-  local name=$1 kind=$2
-  shift 2
-  local log="$out/logs/$name.log"
+passed=0 failed=0
+broken=()
+times=()
+for name in "${chosen[@]}"; do
+  read -r trees kind limit <<<"$(spec "$name")"
+  log="$out/logs/$name.log"
   echo "== $name"
-  local began=$SECONDS
-  "$@" >"$log" 2>&1
-  local status=$?
+  if [ "$trees" != local ] && [ "$trees" != - ]; then
+    if [ -z "$others_ok" ]; then others_ready && others_ok=yes || others_ok=no; fi
+    if [ "$others_ok" = no ]; then
+      echo "   not run: its build failed"
+      failed=$((failed + 1)); broken+=("$name"); continue
+    fi
+  fi
+  began=$SECONDS
+  # timeout ends the layer's whole process group: its desktop, servers and app go with it.
+  read -ra cmd <<<"$(command_of "$name")"
+  timeout --kill-after=20 "$limit" "${cmd[@]}" >"$log" 2>&1
+  status=$?
   read -r p f < <(count "$log" "$kind")
   passed=$((passed + p))
   failed=$((failed + f))
@@ -45,36 +145,15 @@ layer() {
     [ "$f" -eq 0 ] && failed=$((failed + 1))
     broken+=("$name")
     tail -n 60 "$log"
+    [ "$status" -eq 124 ] || [ "$status" -eq 137 ] && echo "   TIMED OUT after $limit s"
   fi
+  times+=("$name $((SECONDS - began))")
   echo "   $p passed, $f failed in $((SECONDS - began)) s (log: $log)"
-}
+done
+# A build nobody waited for is not left running.
+[ -n "$background" ] && { others_ready >/dev/null || true; }
 
-layer unit gtest build-local/tests/unit/unit_tests
-layer unit-sanitized gtest build-asan/tests/unit/unit_tests
-layer unit-threads gtest build-tsan/tests/unit/unit_tests
-layer gtk gtest build-local/tests/gtk/gtk_tests
-layer fuzz summary scripts/fuzz.sh
-if [ -x build-local/tests/x11/x11_tests ]; then
-  layer x11 gtest scripts/with-desktop.sh -- build-local/tests/x11/x11_tests
-fi
-if [ -x build-local/tests/wayland/wayland_tests ]; then
-  # A scaled output: positions in the compositor's points, pixels at twice that.
-  layer wayland-sway gtest env TARVIN_EXPECT_SCALE=2 scripts/with-wayland-sway.sh --screen 2560x1600 --scale 2 -- \
-    build-local/tests/wayland/wayland_tests
-fi
-if [ -x build-local/tests/wayland/portal_tests ]; then
-  layer wayland-portal gtest scripts/with-wayland-gnome.sh -- build-local/tests/wayland/portal_tests
-fi
-layer js node node --test tests/js/
-if find tests/pages -name "*.test.js" 2>/dev/null | grep -q .; then
-  layer pages node node --test --test-concurrency=1 tests/pages/
-fi
-layer package node node --test tests/package/
-layer e2e node scripts/with-desktop.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/
-layer e2e-scaled node scripts/with-desktop.sh --screen 2880x1800x24 -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e/scaled/
-layer e2e-wayland-sway node scripts/with-wayland-sway.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e-wayland/sway-task.test.js
-layer e2e-wayland-gnome node scripts/with-wayland-gnome.sh -- node --test --test-concurrency=1 --test-timeout=300000 tests/e2e-wayland/portal-task.test.js
-
+echo "times (s): ${times[*]}"
 [ ${#broken[@]} -eq 0 ] || echo "failing layers: ${broken[*]}"
 echo "all took ${SECONDS} s"
 echo "$passed passed, $failed failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command inside a throw-away desktop: Xvfb, a D-Bus session, the accessibility bus,
 # openbox and an unlocked gnome-keyring, with a home of its own. Everything started here is
-# ended by its process id when the command ends.
+# ended by its process id when the command ends. With TARVIN_DESKTOP_LOG set to a file, what the
+# desktop's own services write (the bus, the portals it starts) goes there, not to the caller.
 #   scripts/with-desktop.sh [--screen WxHxD] -- command args...
 set -euo pipefail
 . "$(dirname "$0")/desktop-session.sh"
@@ -24,6 +25,8 @@ if [ -z "${TARVIN_DESKTOP_INNER:-}" ]; then
   export XDG_SESSION_TYPE=x11
   export GDK_BACKEND=x11 NO_AT_BRIDGE=0 GTK_A11Y=atspi LANG=C.UTF-8 LC_ALL=C.UTF-8
   set +e
+  # The bus keeps the standard error it starts with; the command gets the caller's back (fd 4).
+  [ -n "${TARVIN_DESKTOP_LOG:-}" ] && exec 4>&2 2>>"$TARVIN_DESKTOP_LOG"
   TARVIN_DESKTOP_INNER=1 dbus-run-session -- "$0" -- "$@"
   status=$?
   exit $status
@@ -40,4 +43,5 @@ pids+=($!)
 # The window manager must own the screen before windows are placed.
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break; sleep 0.05; done
 
+[ -n "${TARVIN_DESKTOP_LOG:-}" ] && exec 2>&4 4>&-
 "$@"

@@ -101,13 +101,26 @@ WebWindow* AppWindows::find(std::string_view label) {
     return it == windows_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// A present stamped with the server's time now: with the last user time of the app instead, a
+// window manager that keeps focus from windows older than the active one's (openbox, after the
+// person or a task worked in another window) leaves the window behind.
+void present_now(GtkWindow* w) {
+    GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(w));
+    const guint32 now = gw && GDK_IS_X11_WINDOW(gw) ? gdk_x11_get_server_time(gw) : GDK_CURRENT_TIME;
+    gtk_window_present_with_time(w, now);
+}
+
+}  // namespace
+
 void AppWindows::focus_main() {
     (void)on_ui([this] {
         WebWindow* w = find("main");
         if (w) {
             gtk_window_deiconify(w->window());
             gtk_widget_show(GTK_WIDGET(w->window()));
-            gtk_window_present(w->window());
+            present_now(w->window());
         }
         return w != nullptr;
     });
@@ -147,7 +160,7 @@ Result<void> AppWindows::unminimize(std::string_view label) {
 
 Result<void> AppWindows::focus(std::string_view label) {
     return with_window(label, [](WebWindow& w) -> Result<void> {
-        gtk_window_present(w.window());
+        present_now(w.window());
         return {};
     });
 }

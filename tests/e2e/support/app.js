@@ -7,9 +7,11 @@ import { windowsWithRole } from './x11.js';
 
 export const APP = resolve(process.env.TARVIN_APP ?? 'build-local/tarvin');
 
-// Live copies of the app; a zombie left for a reaper that is not there does not count.
+// Live copies of the app in this test's network (another desktop's run may have its own copies in
+// a network of its own); a zombie left for a reaper that is not there does not count.
 export function appPids() {
-  const out = spawnSync('pgrep', ['-f', `^${APP}`], { encoding: 'utf8' }).stdout.trim();
+  const out = spawnSync('pgrep', ['--ns', String(process.pid), '--nslist', 'net', '-f', `^${APP}`],
+    { encoding: 'utf8' }).stdout.trim();
   return (out ? out.split('\n').map(Number) : []).filter(alive);
 }
 

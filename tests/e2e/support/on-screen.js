@@ -18,8 +18,27 @@ function grabWindow(id) {
   return { width, height, data };
 }
 
+// WebKit answers a screenshot only after the page next draws, and a page at rest may not draw
+// again for as long as nothing changes in it: while the request waits, the page is asked to draw
+// a pixel that is all but transparent, for one frame.
+const NUDGE = `const dot = document.createElement('div');
+  dot.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;background:rgba(0,0,0,0.01);pointer-events:none';
+  document.documentElement.append(dot);
+  await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+  dot.remove();
+  return true;`;
+const SNAPSHOT_LIMIT = 20000;
+
 async function pageSnapshot(driver) {
-  const png = Buffer.from(await driver.request('GET', `/session/${driver.session}/screenshot`), 'base64');
+  let answered = false;
+  const taken = driver.request('GET', `/session/${driver.session}/screenshot`, undefined,
+    { timeout: SNAPSHOT_LIMIT, tries: 1 });
+  taken.then(() => { answered = true; }, () => { answered = true; });
+  for (let i = 0; !answered && i < SNAPSHOT_LIMIT / 250; i += 1) {
+    await Promise.race([driver.run(NUDGE).catch(() => {}), new Promise((r) => setTimeout(r, 250))]);
+    await Promise.race([taken.catch(() => {}), new Promise((r) => setTimeout(r, 250))]);
+  }
+  const png = Buffer.from(await taken, 'base64');
   const { data, info } = await sharp(png).removeAlpha().raw().toBuffer({ resolveWithObject: true });
   return { width: info.width, height: info.height, data };
 }

@@ -5,7 +5,7 @@
 import { spawnSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { isAbsolute, join, resolve } from 'node:path';
 import { APP } from './app.js';
 import { alive, disown, own } from './procs.js';
 import { Driver } from './webdriver.js';
@@ -38,11 +38,11 @@ export function newProfile(name, { config = false } = {}) {
 
 export const LOGS = resolve('test-output/e2e/logs');
 
-// `log` names the file under test-output/e2e/logs that keeps what the app writes; `binary` is
-// the app's build to run.
+// `log` names the file under test-output/e2e/logs that keeps what the app writes, or is that
+// file's absolute path; `binary` is the app's build to run.
 export async function openApp({ env = process.env, args = [], log = 'app', binary = APP } = {}) {
   mkdirSync(LOGS, { recursive: true });
-  const output = openSync(join(LOGS, `${log}.log`), 'a');
+  const output = openSync(isAbsolute(log) ? log : join(LOGS, `${log}.log`), 'a');
   const driver = await Driver.start({ env, output });
   closeSync(output);
   let pid = null;

@@ -33,18 +33,27 @@ export class Driver {
     this.session = null;
   }
 
-  // A command has a minute (a script's own limit is 30 s): a hung app fails the test instead of
-  // stalling it.
-  async request(method, path, body) {
-    const response = await fetch(`${this.base}${path}`, {
-      method,
-      headers: { 'content-type': 'application/json' },
-      body: body === undefined ? undefined : JSON.stringify(body),
-      signal: AbortSignal.timeout(60000),
-    });
-    const json = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
-    return json.value;
+  // Every command has its own deadline, a minute unless `timeout` says otherwise (a script's own
+  // limit is 30 s), so that a hung app fails the caller instead of stalling it. Commands that only
+  // read (GET) are tried again after a deadline or a dropped connection, `tries` times in all.
+  async request(method, path, body, { timeout = 60000, tries = method === 'GET' ? 3 : 1 } = {}) {
+    for (let attempt = 1; ; attempt += 1) {
+      let response;
+      try {
+        response = await fetch(`${this.base}${path}`, {
+          method,
+          headers: { 'content-type': 'application/json' },
+          body: body === undefined ? undefined : JSON.stringify(body),
+          signal: AbortSignal.timeout(timeout),
+        });
+      } catch (error) {
+        if (attempt < tries) continue;
+        throw new Error(`${method} ${path}: no answer in ${timeout / 1000} s (${attempt} tries): ${error.message}`);
+      }
+      const json = await response.json();
+      if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
+      return json.value;
+    }
   }
 
   // Starts the app with automation allowed; the session drives its main window.
