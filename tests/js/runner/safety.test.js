@@ -26,6 +26,16 @@ test('word patterns match as written, ASCII word boundaries only', () => {
     [SENSITIVE, 'Place order', true],
     [SENSITIVE, 'Placeorder', false],
     [SENSITIVE, 'Open', false],
+    [SENSITIVE, 'ثبت', true],
+    [SENSITIVE, 'تأیید', true],
+    [SENSITIVE, 'بپرداز', true],
+    [SENSITIVE, 'ار\u200bسال', true], // a zero-width space inside the word
+    [SENSITIVE, '\u202eSend', true], // a bidi override before it
+    [SENSITIVE, 'Ｓｅｎｄ', true], // full-width letters
+    [SENSITIVE, 'ارســال', true], // tatweel
+    [MESSENGER, 'سروش پلاس', true],
+    [MESSENGER, 'Element - Room', true],
+    [MESSENGER, 'Elemental', false],
     [MESSENGER, 'Inbox - Gmail', true],
     [MESSENGER, 'Slack', true],
     [MESSENGER, 'Notes', false],
@@ -35,6 +45,10 @@ test('word patterns match as written, ASCII word boundaries only', () => {
     [BLOCKED_APP, 'cmd.exe', true],
     [BLOCKED_APP, 'cmdXexe', false],
     [BLOCKED_APP, 'Firefox', false],
+    [BLOCKED_APP, 'ghostty', true],
+    [BLOCKED_APP, 'roxterm', true],
+    [BLOCKED_APP, 'KeeWeb', true],
+    [BLOCKED_APP, 'Proton Pass', true],
     [PAYMENT_TITLE, 'Internet Banking - Chromium', true],
     [PAYMENT_TITLE, 'internetbank', true],
     [PAYMENT_TITLE, 'اینترنت بانک', true],

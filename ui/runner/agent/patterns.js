@@ -2,9 +2,9 @@
 // without it `\b` knows only ASCII letters, digits and underscore as word characters, so Persian
 // words never form a boundary, and `i` folds ASCII letters only.
 
-export const SENSITIVE = /(ارسال|بفرست|فرستادن|پرداخت|خرید|بخر|حذف|پاک کردن|ثبت نهایی|تایید نهایی|تأیید نهایی|انتشار|منتشر|انتقال|واریز|سفارش|\bsend\b|\bsubmit\b|\bpay\b|purchase|\bbuy\b|checkout|\bdelete\b|\bremove\b|discard|publish|transfer|place order|\bconfirm\b)/i;
+export const SENSITIVE = /(ارسال|بفرست|فرستادن|پرداخت|بپرداز|خرید|بخر|حذف|پاک کردن|ثبت|تایید|تأیید|انتشار|منتشر|انتقال|واریز|سفارش|\bsend\b|\bsubmit\b|\bpay\b|purchase|\bbuy\b|checkout|\bdelete\b|\bremove\b|discard|publish|transfer|place order|\bconfirm\b)/i;
 
-export const MESSENGER = /(telegram|whatsapp|outlook|mail|thunderbird|skype|teams|slack|discord|signal|bale|eitaa|rubika|soroush|تلگرام|واتس|بله|ایتا|روبیکا)/i;
+export const MESSENGER = /(telegram|whatsapp|outlook|mail|thunderbird|skype|teams|slack|discord|signal|bale|eitaa|rubika|soroush|\belement\b|تلگرام|واتس|بله|ایتا|روبیکا|سروش)/i;
 
 // The second group holds Linux terminals and password managers, as the Linux focus query names
 // them (AT-SPI application names, shown names or window classes). They are whole words only,
@@ -12,7 +12,7 @@ export const MESSENGER = /(telegram|whatsapp|outlook|mail|thunderbird|skype|team
 // covers GNOME's console by its shown name and by org.gnome.Console. Names that already contain
 // "terminal" or "keepass" (gnome-terminal-server, org.gnome.Terminal, xfce4-terminal, keepassxc)
 // are caught by the first group.
-export const BLOCKED_APP = /(1password|bitwarden|lastpass|keepass|dashlane|keychain|enpass|nordpass|terminal|iterm|powershell|pwsh|cmd\.exe|windowsterminal|wt\.exe|conhost|alacritty|wezterm)|\b(xterm|uxterm|konsole|kitty|tilix|terminator|terminology|sakura|st-256color|black ?box|urxvt|rxvt|foot|footclient|guake|yakuake|tilda|kgx|ptyxis|console|seahorse|passwords and keys|kwalletmanager\d*)\b/i;
+export const BLOCKED_APP = /(1password|bitwarden|lastpass|keepass|keeweb|dashlane|keychain|enpass|nordpass|proton ?pass|terminal|iterm|powershell|pwsh|cmd\.exe|windowsterminal|wt\.exe|conhost|alacritty|wezterm|ghostty|roxterm|cool-retro-term)|\b(xterm|uxterm|konsole|kitty|tilix|terminator|terminology|sakura|st-256color|black ?box|urxvt|rxvt|foot|footclient|guake|yakuake|tilda|kgx|ptyxis|console|seahorse|passwords and keys|kwalletmanager\d*)\b/i;
 
 export const PAYMENT_TITLE = /(شاپرک|shaparak|درگاه پرداخت|پرداخت اینترنتی|اینترنت ?بانک|همراه ?بانک|internet ?bank|payment gateway)/i;
 
@@ -21,8 +21,11 @@ export const CLICKS = new Set(['click', 'double_click', 'right_click']);
 // Persian as people type it: Arabic yeh and kaf stand for the Persian letters, and a
 // zero-width non-joiner or any Unicode space separates words like a plain blank. Only the text
 // a pattern is tested on is changed, never the text shown.
+// Compatibility forms (NFKC) fold too, and tatweel, the other zero-width characters and bidi
+// controls, which only hide a word, drop out.
 export function normalise(s) {
-  return s.replace(/[\u064a\u0649]/g, '\u06cc').replace(/\u0643/g, '\u06a9').replace(/[\u200c\p{Zs}]/gu, ' ');
+  return s.normalize('NFKC').replace(/[\u064a\u0649]/g, '\u06cc').replace(/\u0643/g, '\u06a9')
+    .replace(/[\u200c\p{Zs}]/gu, ' ').replace(/[\u0640\u061c\u200b\u200d-\u200f\u202a-\u202e\u2060\u2066-\u2069\ufeff]/g, '');
 }
 
 export const hits = (pattern, s) => pattern.test(normalise(s));
