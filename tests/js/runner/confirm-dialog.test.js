@@ -29,42 +29,52 @@ function fakeTimers() {
   };
 }
 
-// Each script is a list of steps: ['focus', on], ['run', ms], ['close'], or
-// [keydown|keyup, code, ignored] checking what the gate says of that key; `armed` is checked last,
-// and `heard` lists what onArmed was told.
+// Each script is a list of steps: ['show', on] (the dialog on screen), ['focus', on] (on screen
+// with the focus, as the page tells both), ['run', ms], ['close'], or [keydown|keyup, code,
+// ignored] checking what the gate says of that key; `armed` (a click counts) and `keys` (keys
+// reach the dialog) are checked last, and `heard` lists what onArmed was told.
 const S = YES_DELAY_MS;
+const focus = (on) => [['show', true], ['focus', on]];
 const GATE_CASES = [
-  ['a second of focus arms it once', [['focus', true], ['run', S - 1]], false, []],
-  ['… and not a moment before', [['focus', true], ['run', S]], true, [true]],
-  ['the focus told again does not start the wait again', [['focus', true], ['run', S - 400], ['focus', true], ['run', 400]], true, [true]],
-  ['no focus, no arming', [['run', 5 * S]], false, []],
-  ['a loss of the focus starts the wait again',
-    [['focus', true], ['run', S - 100], ['focus', false], ['run', S], ['focus', true], ['run', S - 100]], false, []],
-  ['a loss of the focus once armed takes the yes back', [['focus', true], ['run', S], ['focus', false]], false, [true, false]],
-  ['a closed gate never arms', [['focus', true], ['close'], ['run', 2 * S]], false, []],
+  ['a second on screen with the focus arms both', [...focus(true), ['run', S]], true, true, [true]],
+  ['… and not a moment before', [...focus(true), ['run', S - 1]], false, false, []],
+  ['the focus told again does not start the wait again', [...focus(true), ['run', S - 400], ...focus(true), ['run', 400]], true, true, [true]],
+  ['not on screen, no arming', [['run', 5 * S]], false, false, []],
+  ['on screen without the focus: a click counts after a second, keys never',
+    [['show', true], ['run', 5 * S], ['keydown', 'Enter', true], ['keyup', 'Enter', true]], true, false, [true]],
+  ['keys count a second after the focus comes, however long the dialog was shown',
+    [['show', true], ['run', 3 * S], ...focus(true), ['run', S - 100], ['keydown', 'Enter', true], ['keyup', 'Enter', true],
+      ['run', 100], ['keydown', 'Enter', false], ['keyup', 'Enter', false]], true, true, [true]],
+  ['a loss of the focus starts the keys\' wait again',
+    [...focus(true), ['run', S - 100], ...focus(false), ['run', S], ...focus(true), ['run', S - 100]], true, false, [true]],
+  ['a loss of the focus once armed takes the keys back, not the click', [...focus(true), ['run', S], ...focus(false)], true, false, [true]],
+  ['the dialog gone takes both back', [...focus(true), ['run', S], ['show', false]], false, false, [true, false]],
+  ['a closed gate never arms', [...focus(true), ['close'], ['run', 2 * S]], false, false, []],
   ['keys before arming are ignored, both ways; after it they pass',
-    [['keydown', 'Enter', true], ['keyup', 'Enter', true], ['focus', true], ['run', S],
-      ['keydown', 'Enter', false], ['keyup', 'Enter', false]], true, [true]],
+    [['keydown', 'Enter', true], ['keyup', 'Enter', true], ...focus(true), ['run', S],
+      ['keydown', 'Enter', false], ['keyup', 'Enter', false]], true, true, [true]],
   ['a key held down from before stays ignored, repeats too, until it is let go',
-    [['focus', true], ['keydown', 'Space', true], ['run', S], ['keydown', 'Space', true], ['keyup', 'Space', true],
-      ['keydown', 'Space', false]], true, [true]],
-  ['a key let go before arming that was pressed in another window is ignored', [['keyup', 'KeyA', true]], false, []],
+    [...focus(true), ['keydown', 'Space', true], ['run', S], ['keydown', 'Space', true], ['keyup', 'Space', true],
+      ['keydown', 'Space', false]], true, true, [true]],
+  ['a key let go before arming that was pressed in another window is ignored', [['keyup', 'KeyA', true]], false, false, []],
   ['a key held while the focus was lost counts afresh once the focus is back and the wait is over',
-    [['keydown', 'Space', true], ['focus', false], ['focus', true], ['run', S], ['keydown', 'Space', false]], true, [true]],
+    [['keydown', 'Space', true], ...focus(false), ...focus(true), ['run', S], ['keydown', 'Space', false]], true, true, [true]],
 ];
 
-for (const [name, steps, armed, heard] of GATE_CASES) {
+for (const [name, steps, armed, keys, heard] of GATE_CASES) {
   test(`the yes gate: ${name}`, () => {
     const timers = fakeTimers();
     const told = [];
     const gate = yesGate({ onArmed: (on) => told.push(on), timers });
     for (const [op, a, b] of steps) {
-      if (op === 'focus') gate.focused(a);
+      if (op === 'show') gate.shown(a);
+      else if (op === 'focus') gate.focused(a);
       else if (op === 'run') timers.run(a);
       else if (op === 'close') gate.close();
       else assert.equal(gate.ignores(op, a), b, `${op} ${a}`);
     }
-    assert.equal(gate.armed, armed);
+    assert.equal(gate.armed, armed, 'a click counts');
+    assert.equal(gate.keysArmed, keys, 'keys count');
     assert.deepEqual(told, heard);
   });
 }

@@ -258,12 +258,13 @@ test('a confirmation starts on «نه» and ignores every key and click on its y
   assert.deepEqual(results.slice(1), cases.map(() => 'The person declined this action. Do not do it; find another way, ask them, or finish.'));
 });
 
-test('the yes of a confirmation waits for a second of focus without a break', async () => {
+test('the yes of a confirmation takes a click after a second on screen, and keys after a second of focus', async () => {
   await openRunner({}, { consent: '1' });
   await control.plan({ steps: [{ action: { type: 'key', keys: 'Return' }, needs_confirm: true }, { status: 'done' }] });
   await emitHostEvent(page, 'agent-start', { goal: GOAL, key: stack.service.key });
   await waitFor(() => dialogTitle('تأیید لازم است'), 'the confirmation');
   const disabled = () => page.locator('#dlg-yes').isDisabled();
+  const active = () => page.evaluate(() => document.activeElement.id);
   const focus = (on) => page.evaluate((has) => {
     if (has) delete document.hasFocus;
     else document.hasFocus = () => false;
@@ -271,22 +272,19 @@ test('the yes of a confirmation waits for a second of focus without a break', as
   }, on);
   // A key action has no point: the whole capture is shown.
   assert.deepEqual(await page.evaluate(() => [document.getElementById('dlg-canvas').width, document.getElementById('dlg-canvas').height]), [W, H]);
-  await page.clock.runFor(700);
+  // The look that found the dialog let at most 400 ms pass since it came.
+  assert.equal(await disabled(), true, 'not in its first second');
   await focus(false);
   await page.clock.runFor(1500);
-  assert.equal(await disabled(), true, 'not while another window has the focus');
+  assert.equal(await disabled(), false, 'a click counts once it has been on screen a second, focus or not');
+  // The focus back: keys wait for a second of it, and move nothing before.
   await focus(true);
   await page.clock.runFor(700);
-  assert.equal(await disabled(), true, 'the wait starts again with the focus');
-  await page.clock.runFor(400);
-  assert.equal(await disabled(), false);
-  // Armed, the focus lost again takes the yes back.
-  await focus(false);
-  assert.equal(await disabled(), true);
-  await focus(true);
-  await page.clock.runFor(1100);
   await page.keyboard.press('Shift+Tab');
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'dlg-yes');
+  assert.equal(await active(), 'dlg-no', 'keys are ignored in the first second of focus');
+  await page.clock.runFor(400);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await active(), 'dlg-yes');
   await page.keyboard.press('Enter');
   await waitFor(async () => (await calls('perform')).length === 1, 'the confirmed key');
   assert.deepEqual((await calls('perform'))[0], { action: { type: 'key', keys: 'Return' }, confirmed: true });

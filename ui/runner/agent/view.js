@@ -7,14 +7,18 @@ export function createView(doc) {
   const body = doc.body;
   const win = doc.defaultView;
 
-  // A confirmation's yes, held back until the dialog has had the focus for a while.
+  // A confirmation's yes, held back until the dialog has been on screen, and for keys had the
+  // focus, for a while.
   let gate = null;
   const dropGate = () => {
     gate?.close();
     gate = null;
   };
-  const onScreen = () => body.dataset.mode === 'dialog' && doc.visibilityState === 'visible' && doc.hasFocus();
-  const seen = () => gate?.focused(onScreen());
+  const onScreen = () => body.dataset.mode === 'dialog' && doc.visibilityState === 'visible';
+  const seen = () => {
+    gate?.shown(onScreen());
+    gate?.focused(onScreen() && doc.hasFocus());
+  };
   win.addEventListener('focus', seen);
   win.addEventListener('blur', seen);
   doc.addEventListener('visibilitychange', seen);
@@ -45,7 +49,7 @@ export function createView(doc) {
       $('bar-resume').hidden = !on;
     },
 
-    // `guarded`: a confirmation, whose yes takes no input until the dialog has had the focus.
+    // `guarded`: a confirmation, whose yes takes no input for a moment (see yes-gate.js).
     async fillDialog({ title, lead = '', text, note = '', yes, no, input, shot, list, guarded = false }) {
       dropGate();
       $('dlg-yes').disabled = guarded;
