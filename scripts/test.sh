@@ -22,7 +22,7 @@ spec() {
     js)                echo "- node 180" ;;
     pages)             echo "- node 600" ;;
     package)           echo "local node 300" ;;
-    e2e)               echo "local,asan summary 900" ;;
+    e2e)               echo "local,asan node 900" ;;
     e2e-scaled)        echo "local node 420" ;;
     e2e-wayland-sway)  echo "local node 420" ;;
     e2e-wayland-gnome) echo "local node 420" ;;
@@ -46,7 +46,8 @@ command_of() {
     # Each page file has its own servers and browser: two at a time, one a core.
     pages)             echo node --test --test-concurrency=2 tests/pages/ ;;
     package)           echo node --test tests/package/ ;;
-    e2e)               echo scripts/e2e-halves.sh -- $(find tests/e2e -name '*.test.js' -not -path '*/support/*' | sort | tr '\n' ' ') ;;
+    # In a network of its own: the stand-in listens on a fixed port that another run may hold.
+    e2e)               echo scripts/private-net.sh -- scripts/with-desktop.sh -- "${e2e[@]}" tests/e2e/ ;;
     e2e-scaled)        echo scripts/with-desktop.sh --screen 2880x1800x24 -- "${e2e[@]}" tests/e2e/scaled/ ;;
     e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js ;;
     e2e-wayland-gnome) echo scripts/with-wayland-gnome.sh -- "${e2e[@]}" tests/e2e-wayland/portal-task.test.js ;;
