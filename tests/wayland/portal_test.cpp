@@ -210,6 +210,30 @@ TEST_F(PortalInputTest, LatinTextGoesByKeysAndAKeyCombinationSelectsIt) {
     window->wait_for([](const json& st) { return st["entry"] == ""; });
 }
 
+// The guard checks Space and Enter against the control that has the focus: AT-SPI reads it in a
+// native window too: a text field as editable, a password field as a password, a button by name.
+TEST_F(PortalInputTest, TheFocusedControlOfANativeWindowIsRead) {
+    const auto focused = [&](const char* what, auto check) {
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        std::optional<InputTarget> t;
+        while (std::chrono::steady_clock::now() < deadline) {
+            t = platform->access->focus_target();
+            if (t && check(t->element)) return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        ADD_FAILURE() << what << ": the focus read " << (t ? t->element.name + " / " + t->element.role : "nothing");
+        return false;
+    };
+    focus_text();
+    EXPECT_TRUE(focused("the text field", [](const Element& e) { return e.editable && !e.password; }));
+    window->send("focus-password");
+    window->wait_for([](const json& st) { return st["focus"] == "password"; });
+    EXPECT_TRUE(focused("the password field", [](const Element& e) { return e.password; }));
+    window->send("focus-send");
+    window->wait_for([](const json& st) { return st["focus"] == "send"; });
+    EXPECT_TRUE(focused("the Send button", [](const Element& e) { return e.name == "Send" && !e.editable; }));
+}
+
 // Runs after the input tests, whose window shows the same colour: a picture counts only once
 // it shows the colour exactly where this window is.
 class PortalCaptureTest : public PortalTest {};

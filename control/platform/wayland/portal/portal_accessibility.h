@@ -23,6 +23,9 @@ public:
     Element element_at(Point at) override;
     std::optional<std::int64_t> front() override { return xwayland_->front(); }
     void restore(std::int64_t pid) override { xwayland_->restore(pid); }
+    // AT-SPI names the focused element of a native window too: with no active XWayland window
+    // the search runs over every application for the one whose window is active.
+    std::optional<InputTarget> focus_target() override { return xwayland_->focus_target(); }
 
 private:
     std::mutex mutex_;  // guards conn_
