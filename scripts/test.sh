@@ -87,10 +87,10 @@ others=()
 for t in fuzz tsan asan; do [ -n "${need[$t]:-}" ] && others+=("$t"); done
 background=""
 if [ ${#others[@]} -gt 0 ]; then
+  rm -f "$out/logs/build-others.status"
   (began=$SECONDS; nice -n 19 bash scripts/build.sh "${others[@]}" >"$out/logs/build-others.log" 2>&1; status=$?
    echo "$status $((SECONDS - began))" >"$out/logs/build-others.status") &
   background=$!
-  rm -f "$out/logs/build-others.status"
 fi
 # Waits for the background builds once a layer needs them; answers whether they built.
 others_ready() {
