@@ -6,7 +6,8 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # Every layer: the build trees it needs (scripts/build.sh), how its runner reports, its time
-# limit in seconds, and its command. The order is the order of a full run.
+# limit in seconds, and its command; "beside" runs it at the lowest priority beside the layers
+# after it, on what they leave of the two cores. The order is the order of a full run.
 ALL=(unit gtk x11 wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
      e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e)
 spec() {
@@ -15,7 +16,7 @@ spec() {
     unit-sanitized)    echo "fuzz gtest 300" ;;
     unit-threads)      echo "tsan gtest 300" ;;
     gtk)               echo "local gtest 120" ;;
-    fuzz)              echo "fuzz summary 600" ;;
+    fuzz)              echo "fuzz summary 600 beside" ;;
     x11)               echo "local gtest 420" ;;
     wayland-sway)      echo "local gtest 420" ;;
     wayland-portal)    echo "local gtest 420" ;;
@@ -120,25 +121,22 @@ count() {
   echo "${p:-0} ${f:-0}"
 }
 
+# Runs one layer to its end; its exit status and time go to its status file.
+run_layer() {
+  local name=$1 limit=$2 began=$SECONDS
+  # timeout ends the layer's whole process group: its desktop, servers and app go with it.
+  read -ra cmd <<<"$(command_of "$name")"
+  timeout --kill-after=20 "$limit" "${cmd[@]}" >"$out/logs/$name.log" 2>&1
+  echo "$? $((SECONDS - began))" >"$out/logs/$name.status"
+}
+
 passed=0 failed=0
 broken=()
 times=()
-for name in "${chosen[@]}"; do
-  read -r trees kind limit <<<"$(spec "$name")"
-  log="$out/logs/$name.log"
-  echo "== $name"
-  if [ "$trees" != local ] && [ "$trees" != - ]; then
-    if [ -z "$others_ok" ]; then others_ready && others_ok=yes || others_ok=no; fi
-    if [ "$others_ok" = no ]; then
-      echo "   not run: its build failed"
-      failed=$((failed + 1)); broken+=("$name"); continue
-    fi
-  fi
-  began=$SECONDS
-  # timeout ends the layer's whole process group: its desktop, servers and app go with it.
-  read -ra cmd <<<"$(command_of "$name")"
-  timeout --kill-after=20 "$limit" "${cmd[@]}" >"$log" 2>&1
-  status=$?
+# Adds an ended layer's results to the totals and prints its line.
+report_layer() {
+  local name=$1 kind=$2 limit=$3 log="$out/logs/$1.log" status took p f
+  read -r status took <"$out/logs/$name.status"
   read -r p f < <(count "$log" "$kind")
   passed=$((passed + p))
   failed=$((failed + f))
@@ -148,8 +146,37 @@ for name in "${chosen[@]}"; do
     tail -n 60 "$log"
     [ "$status" -eq 124 ] || [ "$status" -eq 137 ] && echo "   TIMED OUT after $limit s"
   fi
-  times+=("$name $((SECONDS - began))")
-  echo "   $p passed, $f failed in $((SECONDS - began)) s (log: $log)"
+  times+=("$name $took")
+  echo "   $p passed, $f failed in $took s (log: $log)"
+}
+
+beside=()
+for name in "${chosen[@]}"; do
+  read -r trees kind limit where <<<"$(spec "$name")"
+  rm -f "$out/logs/$name.status"
+  if [ "$trees" != local ] && [ "$trees" != - ]; then
+    if [ -z "$others_ok" ]; then others_ready && others_ok=yes || others_ok=no; fi
+    if [ "$others_ok" = no ]; then
+      echo "== $name"
+      echo "   not run: its build failed"
+      failed=$((failed + 1)); broken+=("$name"); continue
+    fi
+  fi
+  if [ "${where:-}" = beside ]; then
+    echo "== $name (beside the next layers)"
+    (renice -n 19 "$BASHPID" >/dev/null; run_layer "$name" "$limit") &
+    beside+=("$name $! $kind $limit")
+    continue
+  fi
+  echo "== $name"
+  run_layer "$name" "$limit"
+  report_layer "$name" "$kind" "$limit"
+done
+for entry in "${beside[@]}"; do
+  read -r name pid kind limit <<<"$entry"
+  wait "$pid"
+  echo "== $name (ended)"
+  report_layer "$name" "$kind" "$limit"
 done
 # A build nobody waited for is not left running.
 [ -n "$background" ] && { others_ready >/dev/null || true; }
