@@ -70,7 +70,7 @@ test('a reply is cancelled half-way, and the chat survives a restart', async () 
     { what: 'the conversation after the restart' });
   const shown = await app.driver.run(`return {
     convs: [...document.querySelectorAll('#conv-list .conv .t')].map((b) => b.textContent),
-    msgs: [...document.querySelectorAll('#msgs .msg')].map((m) => [m.classList.contains('user') ? 'user' : 'assistant', m.textContent]),
+    msgs: [...document.querySelectorAll('#msgs .msg')].map((m) => [m.classList.contains('user') ? 'user' : 'assistant', m.querySelector('.msg-text').textContent]),
   };`);
   assert.equal(shown.convs.length, 1);
   assert.deepEqual(shown.msgs.map(([role]) => role), ['user', 'assistant', 'user', 'assistant']);

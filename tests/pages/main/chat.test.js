@@ -39,7 +39,7 @@ async function openApp(options) {
     { what: 'the app with its models' });
 }
 
-const replyText = () => text(page, '.msg.assistant >> nth=-1');
+const replyText = () => text(page, '.msg.assistant >> nth=-1 >> .msg-text');
 const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('convs')));
 const chatRequests = () => control.log({ path: '/api/v1/chat/completions', method: 'POST' });
 
@@ -67,7 +67,7 @@ test('a reply streams in, is drawn as markdown and the conversation is kept', as
   const reply = page.locator('.msg.assistant .msg-text');
   assert.equal(await reply.locator('ul > li').count(), 3);
   assert.match(await reply.locator('pre > code').innerText(), /console\.log\(salam\);/);
-  assert.equal(await text(page, '.msg.user'), 'یک فهرست کوتاه بده');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'یک فهرست کوتاه بده');
 
   const [request] = await chatRequests();
   assert.deepEqual(request.body, {
@@ -100,11 +100,11 @@ test('the conversations and the chosen model survive a reload', async () => {
   await openApp({ keepStorage: true });
   assert.deepEqual(await page.locator('#conv-list .conv .t').allInnerTexts(), ['دومی', 'اولی']);
   assert.equal(await text(page, '#conv-list .conv.on .t'), 'دومی', 'the first conversation opens');
-  assert.equal(await text(page, '.msg.user'), 'دومی');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'دومی');
   assert.equal(await page.inputValue('#chat-model'), 'tarvin-chat-mini');
 
   await page.click('#conv-list .conv >> nth=1');
-  assert.equal(await text(page, '.msg.user'), 'اولی');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'اولی');
   assert.deepEqual(await page.locator('#conv-list .conv .t').allInnerTexts(), ['دومی', 'اولی'],
     'opening does not reorder');
 

@@ -1,7 +1,7 @@
 // The composer: its two modes, the send button, and sending a chat message with its
 // streamed reply.
 import { S, page } from './state.js';
-import { $, show } from './dom.js';
+import { $, setPressed, show } from './dom.js';
 import { icon } from './icons.js';
 import { store } from './store.js';
 import { invoke } from './host.js';
@@ -9,7 +9,7 @@ import { chat } from './service.js';
 import { chatHistory } from './convs.js';
 import { framePainter } from './frame-painter.js';
 import { ensureConv, saveConvs } from './conversations.js';
-import { renderMsgs, paintMsg, scrollDown } from './messages.js';
+import { announceReply, renderMsgs, paintMsg, scrollDown } from './messages.js';
 import { refreshMe } from './account.js';
 import { toast } from './shell.js';
 import { startTask } from './hooks.js';
@@ -38,7 +38,7 @@ export function setMode(mode) {
   S.mode = mode === 'pc' && S.pcAllowed ? 'pc' : 'chat';
   const pc = S.mode === 'pc';
   for (const b of $('mode').querySelectorAll('[data-mode]')) {
-    b.classList.toggle('on', b.dataset.mode === S.mode);
+    setPressed(b, b.dataset.mode === S.mode);
   }
   $('composer').classList.toggle('pc', pc);
   show('mode-note', pc);
@@ -94,6 +94,7 @@ export async function send() {
   paintSend();
   if (!reply.content) reply.content = '…';
   painter.flush();
+  announceReply(reply);
   saveConvs();
   refreshMe();
 }

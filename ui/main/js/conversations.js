@@ -21,11 +21,15 @@ export function saveConvs() {
   renderConvs();
 }
 
+// The open conversation is marked current for assistive technology as well as by its colour.
 export function renderConvs() {
-  $('conv-list').innerHTML = S.convs.map((c) => `<div class="conv${c.id === S.cur?.id ? ' on' : ''}"`
-    + ` data-id="${esc(c.id)}"><button class="t">${esc(c.title || 'گفتگوی تازه')}</button>`
-    + `<button class="icon-btn x" title="حذف" aria-label="حذف">${icon('trash')}</button></div>`)
-    .join('');
+  $('conv-list').innerHTML = S.convs.map((c) => {
+    const on = c.id === S.cur?.id;
+    const title = esc(c.title || 'گفتگوی تازه');
+    return `<div class="conv${on ? ' on' : ''}" role="listitem" data-id="${esc(c.id)}">`
+      + `<button class="t"${on ? ' aria-current="true"' : ''}>${title}</button>`
+      + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button></div>`;
+  }).join('');
 }
 
 export function openConv(id) {

@@ -25,6 +25,7 @@ const DRAWINGS = {
   trash: path('M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6'),
   refresh: path('M21 12a9 9 0 1 1-3-6.7L21 8M21 3v5h-5'),
   play: '<path d="m7 4 13 8-13 8z" fill="currentColor"/>',
+  menu: path('M4 6h16M4 12h16M4 18h16'),
 };
 
 export const ICON_NAMES = Object.keys(DRAWINGS);

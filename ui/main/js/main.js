@@ -6,5 +6,6 @@ import './makers.js';
 import './gallery.js';
 import './settings.js';
 import './update.js';
+import './drawer.js';
 
 boot();

@@ -5,10 +5,13 @@ import { esc } from './format.js';
 import { icon } from './icons.js';
 import { md } from './markdown.js';
 import { taskCard } from './hooks.js';
+import { announce } from './announce.js';
 
 const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
 const INTERRUPTED = '<p class="interrupted">⚠️ پاسخ نیمه‌کاره ماند.</p>';
 const FOLLOW_PX = 160;
+// Who wrote each message, for screen readers; the bubbles show it by their place and colour.
+const WHO = { user: 'پیام تو:', assistant: 'پاسخ تاروین:' };
 
 // The text element now showing each message: a reply keeps streaming into its own
 // conversation while another one is shown, and shows again when its conversation opens.
@@ -18,9 +21,12 @@ export function msgEl(m) {
   const el = document.createElement('div');
   const role = m.role === 'user' ? 'user' : 'assistant';
   el.className = `msg ${role}`;
+  const who = document.createElement('span');
+  who.className = 'vh';
+  who.textContent = WHO[role];
   const text = document.createElement('div');
   text.className = 'msg-text';
-  el.append(text);
+  el.append(who, text);
   textOf.set(m, text);
   paintText(text, m);
   return el;
@@ -39,6 +45,13 @@ function paintText(text, m) {
 export function paintMsg(m) {
   const text = textOf.get(m);
   if (text?.isConnected) paintText(text, m);
+}
+
+// A finished reply is said once, as the page shows it; one whose conversation is not open,
+// as it was written.
+export function announceReply(m) {
+  const text = textOf.get(m);
+  announce(`${WHO.assistant} ${text?.isConnected ? text.textContent : m.content}`);
 }
 
 export function renderMsgs() {

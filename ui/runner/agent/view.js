@@ -41,8 +41,9 @@ export function createView(doc) {
       if (m === 'dialog') seen();
       else dropGate();
     },
+    // A live region: the same text again is not said again.
     setBarText(s) {
-      $('bar-text').textContent = s;
+      if ($('bar-text').textContent !== s) $('bar-text').textContent = s;
     },
     setPaused(on) {
       body.classList.toggle('paused', on);
