@@ -84,7 +84,7 @@ test('a reply streams in, is drawn as markdown and the conversation is kept', as
   assert.ok(convs[0].messages[1].content.endsWith(REPLY_END));
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('m-chat'))), 'tarvin-chat-pro');
   assert.equal(await text(page, '#conv-list .conv.on .t'), 'یک فهرست کوتاه بده');
-  await until(async () => (await text(page, '#bal-n')) === '۴۹۸ اعتبار', { what: 'the balance refreshed' });
+  await until(async () => (await text(page, '#bal-n')) === 'اعتبار: ۴۹۸', { what: 'the balance refreshed' });
 });
 
 test('the conversations and the chosen model survive a reload', async () => {

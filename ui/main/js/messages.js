@@ -47,11 +47,17 @@ export function paintMsg(m) {
   if (text?.isConnected) paintText(text, m);
 }
 
-// A finished reply is said once, as the page shows it; one whose conversation is not open,
-// as it was written.
+// A finished reply is said once, as the page shows it without its controls; one whose
+// conversation is not open, as it was written.
 export function announceReply(m) {
   const text = textOf.get(m);
-  announce(`${WHO.assistant} ${text?.isConnected ? text.textContent : m.content}`);
+  let said = m.content;
+  if (text?.isConnected) {
+    const copy = text.cloneNode(true);
+    for (const el of copy.querySelectorAll('button, [aria-hidden="true"]')) el.remove();
+    said = copy.textContent;
+  }
+  announce(`${WHO.assistant} ${said}`);
 }
 
 export function renderMsgs() {
