@@ -27,7 +27,7 @@ export function renderConvs() {
     const on = c.id === S.cur?.id;
     const title = esc(c.title || 'گفتگوی تازه');
     return `<div class="conv${on ? ' on' : ''}" role="listitem" data-id="${esc(c.id)}">`
-      + `<button class="t"${on ? ' aria-current="true"' : ''}>${title}</button>`
+      + `<button class="t" dir="auto"${on ? ' aria-current="true"' : ''}>${title}</button>`
       + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button></div>`;
   }).join('');
 }

@@ -3,7 +3,7 @@ import { S, page } from './state.js';
 import { $ } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
-import { md } from './markdown.js';
+import { renderMarkdown } from './markdown-view.js';
 import { taskCard } from './hooks.js';
 import { announce } from './announce.js';
 
@@ -26,6 +26,7 @@ export function msgEl(m) {
   who.textContent = WHO[role];
   const text = document.createElement('div');
   text.className = 'msg-text';
+  if (role === 'user') text.dir = 'auto';
   el.append(who, text);
   textOf.set(m, text);
   paintText(text, m);
@@ -33,12 +34,16 @@ export function msgEl(m) {
 }
 
 // Typing dots only while the reply streams; a reply that ended without its end (the app was
-// closed or crashed meanwhile) says so under what it had.
+// closed or crashed meanwhile) says so under what it had, beside the text the renderer owns.
 function paintText(text, m) {
+  const typing = m.role !== 'user' && m.streaming && !m.content;
   if (m.role === 'user') text.textContent = m.content;
-  else if (m.streaming && !m.content) text.innerHTML = TYPING;
-  else if (m.interrupted || !m.content) text.innerHTML = md(m.content) + INTERRUPTED;
-  else text.innerHTML = md(m.content);
+  else if (typing) text.innerHTML = TYPING;
+  else renderMarkdown(text, m.content);
+  const cut = m.role !== 'user' && !typing && (m.interrupted || !m.content);
+  const notice = text.parentElement.querySelector(':scope > .interrupted');
+  if (cut && !notice) text.insertAdjacentHTML('afterend', INTERRUPTED);
+  else if (!cut) notice?.remove();
 }
 
 // Draws a message again where it is shown; nothing when its conversation is not open.
