@@ -138,22 +138,34 @@ test('a reply cancelled before any text reads "…"', async () => {
   await until(async () => (await replyText()) === '…', { what: 'the empty reply' });
 });
 
-test('a 402 shows the notice in the reply and the credit toast', async () => {
+// A failure has a look of its own under the reply: an icon of the page's set (no emoji, which
+// needs a font that may be missing), its text, and a retry; it is stored apart from the text.
+const failure = () => page.locator('.msg.assistant >> nth=-1 >> .msg-error');
+
+test('a 402 shows the failure under the reply and the credit toast', async () => {
   await control.credit(0);
   await openApp();
   await sendText('سلام');
   await until(() => isVisible(page, '#toast'), { what: 'the toast' });
   assert.equal(await text(page, '#toast'), NO_CREDIT);
-  assert.equal(await replyText(), '⚠️ اعتبار کافی نیست.');
+  assert.equal(await failure().locator('.msg-error-text').innerText(), 'اعتبار کافی نیست.');
+  assert.equal(await failure().locator(':scope > svg.i').count(), 1);
+  assert.equal(await failure().locator('[data-act="retry"]').count(), 1);
+  assert.equal(await replyText(), '', 'no text came');
+  assert.doesNotMatch(await text(page, '.msg.assistant >> nth=-1'), /⚠️/);
+  assert.deepEqual((await stored())[0].messages[1], { role: 'assistant', content: '', error: 'اعتبار کافی نیست.' });
 });
 
-test('an error inside the stream is appended after the text that came', async () => {
+test('an error inside the stream is shown after the text that came', async () => {
   await control.fault({ path: '/api/v1/chat/completions', stream: { after: 5, error: 'مدل از کار افتاد.' } });
   await openApp();
   await sendText('سلام');
-  await until(async () => (await replyText()).includes('⚠️ مدل از کار افتاد.'), { what: 'the notice' });
-  const content = (await stored())[0].messages[1].content;
-  assert.match(content, /^سلام! .+\n\n⚠️ مدل از کار افتاد\.$/s);
+  await until(async () => (await failure().count()) === 1, { what: 'the failure' });
+  assert.equal(await failure().locator('.msg-error-text').innerText(), 'مدل از کار افتاد.');
+  const reply = (await stored())[0].messages[1];
+  assert.match(reply.content, /^سلام! .+$/s);
+  assert.equal(reply.error, 'مدل از کار افتاد.');
+  assert.match(await replyText(), /^سلام! /);
   assert.equal(await isVisible(page, '#toast'), false);
 });
 

@@ -4,6 +4,7 @@ import { api } from './service.js';
 import { refreshMe } from './account.js';
 import { fillThumb, thumbButton } from './thumbs.js';
 import { announce } from './announce.js';
+import { jobNotice } from './notices.js';
 
 export const STATE = Object.freeze({
   queued: 'در صف', running: 'در حال ساخت', done: 'آماده', failed: 'ساخته نشد',
@@ -74,6 +75,7 @@ export async function pollJob(id, status = '') {
       announce(`${text(job.prompt)}: ${stateLabel(said)}`);
     }
     if (ENDED.has(job.status)) {
+      jobNotice(job);
       refreshMe();
       return;
     }

@@ -6,6 +6,7 @@ import { icon } from './icons.js';
 import { renderMarkdown } from './markdown-view.js';
 import { taskCard } from './hooks.js';
 import { announce } from './announce.js';
+import { actionBar, failureEl } from './message-bar.js';
 
 const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
 const INTERRUPTED = '<p class="interrupted">⚠️ پاسخ نیمه‌کاره ماند.</p>';
@@ -29,9 +30,16 @@ export function msgEl(m) {
   if (role === 'user') text.dir = 'auto';
   el.append(who, text);
   textOf.set(m, text);
+  messageAt.set(el, m);
   paintText(text, m);
+  const bar = actionBar(m, S.cur?.messages ?? []);
+  if (bar) el.append(bar);
   return el;
 }
+
+// The message a bubble shows, from any element inside it.
+const messageAt = new WeakMap();
+export const messageOf = (el) => messageAt.get(el?.closest('.msg'));
 
 // Typing dots only while the reply streams; a reply that ended without its end (the app was
 // closed or crashed meanwhile) says so under what it had, beside the text the renderer owns.
@@ -40,10 +48,20 @@ function paintText(text, m) {
   if (m.role === 'user') text.textContent = m.content;
   else if (typing) text.innerHTML = TYPING;
   else renderMarkdown(text, m.content);
-  const cut = m.role !== 'user' && !typing && (m.interrupted || !m.content);
+  const cut = m.role !== 'user' && !typing && !m.error && (m.interrupted || !m.content);
   const notice = text.parentElement.querySelector(':scope > .interrupted');
   if (cut && !notice) text.insertAdjacentHTML('afterend', INTERRUPTED);
   else if (!cut) notice?.remove();
+  text.parentElement.classList.toggle('streaming', Boolean(m.streaming));
+  paintFailure(text, m);
+}
+
+// A failed reply shows its failure under what text came, with a retry while it is the last
+// message of its conversation.
+function paintFailure(text, m) {
+  text.parentElement.querySelector(':scope > .msg-error')?.remove();
+  if (m.role === 'user' || !m.error) return;
+  text.insertAdjacentElement('afterend', failureEl(m, m === S.cur?.messages.at(-1)));
 }
 
 // Draws a message again where it is shown; nothing when its conversation is not open.

@@ -12,6 +12,7 @@ import { renderMsgs, scrollDown } from './messages.js';
 import { paintSend, setMode } from './composer.js';
 import { refreshMe } from './account.js';
 import { announce } from './announce.js';
+import { taskNotice } from './notices.js';
 import { onEnter, onWire, setTaskCard, setTaskStarter } from './hooks.js';
 
 export const MAX_TASK_STEPS = 80;
@@ -82,6 +83,7 @@ export function finishTask(r) {
   t.summary = text(r.summary) || text(r.text);
   S.task = null;
   saveConvs();
+  taskNotice(S.convs.find((c) => c.messages.includes(t)), t, LABELS.get(t.state));
   paintTask(t);
   paintSend();
   refreshMe();
