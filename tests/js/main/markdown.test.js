@@ -1,6 +1,6 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { md } from '../../../ui/main/js/markdown.js';
+import { md, mdDrawing } from '../../../ui/main/js/markdown.js';
 
 // A fenced block as the renderer draws it while its language is not highlighted.
 const block = (code, label = '') => '<div class="code-block" dir="ltr"><div class="code-head">'
@@ -98,4 +98,26 @@ test('every kind of line ending renders as a line feed does', async (t) => {
   assert.equal(md(lf), '<h1 dir="auto">سرفصل</h1>\n<ul dir="rtl">\n<li dir="rtl">یک</li>\n<li dir="rtl">دو</li>\n</ul>\n'
     + '<ol dir="rtl">\n<li dir="rtl">اول</li>\n<li dir="rtl">دوم</li>\n</ol>\n<p dir="auto">متن<br>\nادامه</p>\n'
     + block('let a;\nlet b;\n', 'txt'));
+});
+
+// Texts whose later lines change how earlier ones read: a setext underline, a list made loose,
+// lazy lines, a fence closed late, a table growing, a quote, a link reference defined at the end.
+const GROWING = [
+  'سلام\n\nFoo\n---\n\n- a\n- b\n\n- c\nlazy\n\n> quote\nmore\n\n```js\nlet a = 1;\n\nlet b;\n```\n\nپایان',
+  '| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n1. one\n2. two\n\n   indented\n\n$$\nx^2\n$$\n\nend $y$ here',
+  'See [the docs][d] and [that][d].\n\nMore text.\n\n[d]: https://example.com/docs\n',
+  'Title\n=====\n\n    code block\n    more\n\n* * *\n\ntext\n',
+];
+
+test('a reply drawn piece by piece ends, at every piece, as the same text drawn at once', () => {
+  for (const text of GROWING) {
+    let drawing = null;
+    for (let end = 1; end <= text.length; end += 1 + (end % 5)) {
+      const prefix = text.slice(0, end);
+      drawing = mdDrawing(prefix, drawing);
+      const whole = mdDrawing(prefix);
+      assert.deepEqual([drawing.blocks, drawing.dir], [whole.blocks, whole.dir], JSON.stringify(prefix));
+    }
+    assert.deepEqual(mdDrawing(text, drawing).blocks, mdDrawing(text).blocks);
+  }
 });

@@ -7,7 +7,7 @@
 // and code blocks copy their text. A drawing made while a code language or the formula library
 // was still loading is made again once it has come.
 import DOMPurify from 'dompurify';
-import { mdBlocks, COPY_LABEL } from './markdown.js';
+import { mdDrawing, COPY_LABEL } from './markdown.js';
 import { takeMissed, onModuleLoaded } from './lazy-module.js';
 import { invoke, errorText } from './host.js';
 import { toast } from './shell.js';
@@ -73,6 +73,8 @@ const textOf = new WeakMap();
 const waiting = new Set();
 // What each container shows: the markup of each block and the nodes drawn from it.
 const drawn = new WeakMap();
+// The last drawing of each container's text, which the next one of a longer text builds on.
+const drawings = new WeakMap();
 
 // Blocks whose markup is unchanged keep their nodes (a streamed reply grows at its end, and a
 // copy confirmation or a selection in an earlier block stays); the others are drawn anew.
@@ -105,6 +107,7 @@ onModuleLoaded(() => {
   const again = [...waiting];
   waiting.clear();
   for (const container of again) {
+    drawings.delete(container);
     if (container.isConnected) renderMarkdown(container, textOf.get(container));
   }
 });
@@ -115,11 +118,11 @@ export function renderMarkdown(container, text) {
     container.addEventListener('auxclick', onClick);
   }
   textOf.set(container, text);
-  const env = {};
   takeMissed();
-  const blocks = mdBlocks(text, env);
+  const drawing = mdDrawing(text, drawings.get(container));
   if (takeMissed()) waiting.add(container);
-  draw(container, blocks);
-  if (env.dir) container.dir = env.dir;
+  drawings.set(container, drawing);
+  draw(container, drawing.blocks);
+  if (drawing.dir) container.dir = drawing.dir;
   else container.removeAttribute('dir');
 }

@@ -74,20 +74,43 @@ parser.use(tex, { render: (source, display) => texHtml(source, display), mathFen
 // separators.
 const LINE_END = /\r\n?|[\u2028\u2029]/g;
 
-// The markup of a reply, one piece per top-level block, each whole in itself: a streamed reply
-// is drawn again only where its blocks changed. `env.dir` is then the direction of the reply's
-// first strong letter (or null).
-export function mdBlocks(text, env = {}) {
-  const tokens = parser.parse(String(text ?? '').replace(LINE_END, '\n'), env);
-  const blocks = [];
-  let start = 0;
-  tokens.forEach((token, i) => {
-    if (token.level === 0 && token.nesting !== 1) {
-      blocks.push(parser.renderer.render(tokens.slice(start, i + 1), parser.options, env));
-      start = i + 1;
-    }
-  });
-  return blocks;
+// Where each line of `text` starts.
+function lineStarts(text) {
+  const starts = [0];
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  return starts;
 }
 
-export const md = (text, env = {}) => mdBlocks(text, env).join('');
+// A reply drawn as markup, one piece per top-level block, each whole in itself:
+//   { source, blocks: [markup], offsets: [where each block starts in source], dir, references }
+// `dir` is the direction of the reply's first strong letter (or null). Given the drawing of an
+// earlier text that this one extends (a streamed reply), the blocks before its last are kept and
+// only the rest is read again: text added at the end can change the last block only, unless the
+// reply defines link references, which reach back, and is then read whole.
+export function mdDrawing(text, before = null) {
+  const source = String(text ?? '').replace(LINE_END, '\n');
+  const reuse = before && !before.references && before.blocks.length > 1 && source.startsWith(before.source);
+  const kept = reuse ? before.blocks.length - 1 : 0;
+  const from = reuse ? before.offsets[kept] : 0;
+  const tail = source.slice(from);
+  const env = {};
+  const tokens = parser.parse(tail, env);
+  if (reuse && env.references) return mdDrawing(source);
+  const blocks = before?.blocks.slice(0, kept) ?? [];
+  const offsets = before?.offsets.slice(0, kept) ?? [];
+  const starts = lineStarts(tail);
+  let start = 0;
+  tokens.forEach((token, i) => {
+    if (token.level !== 0 || token.nesting === 1) return;
+    blocks.push(parser.renderer.render(tokens.slice(start, i + 1), parser.options, env));
+    offsets.push(from + starts[tokens[start].map[0]]);
+    start = i + 1;
+  });
+  return { source, blocks, offsets, dir: (reuse ? before.dir : null) ?? env.dir, references: !!env.references };
+}
+
+export function md(text, env = {}) {
+  const drawing = mdDrawing(text);
+  env.dir = drawing.dir;
+  return drawing.blocks.join('');
+}
