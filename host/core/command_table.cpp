@@ -7,6 +7,7 @@
 #include "host/core/commands/capture_commands.h"
 #include "host/core/commands/input_commands.h"
 #include "host/core/commands/key_commands.h"
+#include "host/core/commands/notice_commands.h"
 #include "host/core/commands/system_commands.h"
 #include "host/core/commands/task_commands.h"
 #include "host/core/commands/window_commands.h"
@@ -38,6 +39,8 @@ const std::vector<Command>& command_table() {
         {"relaunch", to_both, Runs::ui, {}, relaunch},
         {"app_version", to_both, Runs::ui, {}, app_version},
         {"platform_name", to_both, Runs::ui, {}, platform_name},
+        {"notify", to_main, Runs::ui, {{"kind", text}, {"target", text}, {"title", text}, {"body", text}}, notify},
+        {"set_zoom", to_main, Runs::ui, {{"percent", int32}}, set_zoom},
     };
     return table;
 }

@@ -2,6 +2,7 @@
 #include "host/core/app_state.h"
 #include "host/core/config.h"
 #include "host/core/desktop.h"
+#include "host/core/notifier.h"
 #include "host/core/shell.h"
 
 namespace tarvin {
@@ -20,6 +21,8 @@ struct Services {
     AppState& state;
     control::Platform* control = nullptr;
     control::Guard* guard = nullptr;
+    // Desktop notifications; null where the desktop offers none.
+    Notifier* notifier = nullptr;
 };
 
 }  // namespace tarvin

@@ -195,6 +195,16 @@ Result<void> AppWindows::set_always_on_top(std::string_view label, bool on) {
     });
 }
 
+// WebKit's own page zoom, not a CSS scale: the page is laid out again in fewer CSS pixels, so
+// media queries, viewport units and fixed elements follow, and text and pictures are drawn at
+// the new device scale.
+Result<void> AppWindows::set_zoom(std::string_view label, double factor) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        webkit_web_view_set_zoom_level(w.view(), factor);
+        return {};
+    });
+}
+
 Result<std::optional<Monitor>> AppWindows::primary_monitor(std::string_view label) {
     return with_window(label, [](WebWindow& w) -> Result<std::optional<Monitor>> {
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(w.window()));

@@ -22,6 +22,10 @@ Application::Application(Config config, Options options)
     app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
+    notifier_ = std::make_unique<GioNotifier>(G_APPLICATION(app_.get()), config_.identifier,
+                                              [this](const std::string& kind, const std::string& target) {
+                                                  open_notice(kind, target);
+                                              });
 }
 
 Application::~Application() { shutdown(); }
@@ -87,6 +91,7 @@ void Application::start() {
         *context_, [this](WebWindow& from, const std::string& command, nlohmann::json args,
                           std::shared_ptr<PendingReply> reply) { on_call(from, command, std::move(args), reply); });
     services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
+    services_->notifier = notifier_.get();
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
     windows_->create_initial();
     if (WebWindow* main = windows_->find("main")) main->on_close_request([this] { quit(); });
@@ -117,6 +122,13 @@ void Application::on_call(WebWindow& from, const std::string& command, nlohmann:
     bridge_->invoke(from.label(), command, std::move(args), [reply = std::move(reply)](Result<Json> result) {
         (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
     });
+}
+
+// A notice activated: the main window comes forward and its page shows what the notice was about.
+void Application::open_notice(const std::string& kind, const std::string& target) {
+    if (!started_) return;
+    windows_->focus_main();
+    (void)windows_->emit("main", "notice-open", {{"kind", kind}, {"target", target}});
 }
 
 void Application::quit() { g_application_quit(G_APPLICATION(app_.get())); }

@@ -13,6 +13,7 @@
 #include "control/platform/platform.h"
 #include "host/gtk/app_windows.h"
 #include "host/gtk/gio_desktop.h"
+#include "host/gtk/gio_notifier.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/secret_key_store.h"
 #include "host/gtk/web_context.h"
@@ -46,6 +47,7 @@ private:
     void start_control();
     void shutdown();
     void quit();
+    void open_notice(const std::string& kind, const std::string& target);
     void release_name();
     void on_call(WebWindow& from, const std::string& command, nlohmann::json args,
                  std::shared_ptr<PendingReply> reply);
@@ -56,6 +58,7 @@ private:
     AppState state_;
     SecretKeyStore keys_;
     GioDesktop desktop_;
+    std::unique_ptr<GioNotifier> notifier_;
     std::unique_ptr<Executor> workers_;
     std::unique_ptr<WebContext> context_;
     std::unique_ptr<AppWindows> windows_;

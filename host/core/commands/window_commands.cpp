@@ -91,4 +91,10 @@ Result<Json> frame(Services& s, const Call& call) {
     return Json(nullptr);
 }
 
+Result<Json> set_zoom(Services& s, const Call& call) {
+    const int percent = call.args.at("percent").get<int>();
+    if (percent < zoom_min_percent || percent > zoom_max_percent) return fail("zoom out of range");
+    return done_or(s.shell.set_zoom(call.window, percent / 100.0));
+}
+
 }  // namespace tarvin

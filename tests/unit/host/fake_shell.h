@@ -41,6 +41,9 @@ public:
         return op("move", l, std::to_string(int(x)) + "," + std::to_string(int(y)));
     }
     Result<void> set_always_on_top(std::string_view l, bool on) override { return op("on_top", l, on ? "1" : "0"); }
+    Result<void> set_zoom(std::string_view l, double factor) override {
+        return op("zoom", l, std::to_string(int(factor * 100 + 0.5)));
+    }
     Result<std::optional<Monitor>> primary_monitor(std::string_view) override { return primary; }
     Result<std::optional<Monitor>> current_monitor(std::string_view) override { return current; }
     Result<void> create_frame(std::string_view l, const Rect& r) override {
