@@ -7,6 +7,8 @@ test('shortcut names come from the key\'s place, or from the sign a layout types
     [{ code: 'KeyN', key: 'n', ctrlKey: true }, 'ctrl+n'],
     [{ code: 'KeyN', key: 'د', ctrlKey: true }, 'ctrl+n'],
     [{ code: 'KeyN', key: 'n', metaKey: true }, 'ctrl+n'],
+    [{ code: 'KeyK', key: 'ن', ctrlKey: true }, 'ctrl+k'],
+    [{ code: 'KeyF', key: 'ب', ctrlKey: true }, 'ctrl+f'],
     [{ code: 'KeyC', key: 'C', ctrlKey: true, shiftKey: true }, 'ctrl+shift+c'],
     [{ code: 'Equal', key: '+', ctrlKey: true, shiftKey: true }, 'ctrl+='],
     [{ code: 'BracketRight', key: '+', ctrlKey: true }, 'ctrl+='],

@@ -127,14 +127,14 @@ test('an edited message is sent again in place of what followed it; undo brings 
   await page.keyboard.press('Enter');
   await field.fill('اول، ویرایش‌شده');
   await field.press('Enter');
-  await until(() => isVisible(page, '#undo'), { what: 'the undo' });
+  await until(() => isVisible(page, '#undo-toast'), { what: 'the undo' });
   assert.equal(await page.locator('#msgs .msg').count(), 2);
   assert.equal(await text(page, '#msgs .msg.user .msg-text'), 'اول، ویرایش‌شده');
   await until(async () => (await chatRequests()).length === 1, { what: 'the request' });
   assert.deepEqual((await chatRequests())[0].body.messages, [user('اول، ویرایش‌شده')]);
 
-  await page.click('#undo-btn');
-  assert.equal(await isVisible(page, '#undo'), false);
+  await page.click('#undo-toast .undo-btn');
+  assert.equal(await isVisible(page, '#undo-toast'), false);
   await idle();
   assert.deepEqual(await page.locator('#msgs .msg .msg-text').allInnerTexts(), ['اول', 'پاسخ اول', 'دوم', 'پاسخ دوم']);
   assert.deepEqual((await stored())[0].messages, CONV.messages, 'the undo is stored, the cut reply is gone');
@@ -146,9 +146,9 @@ test('an edit that is kept: the undo goes after a few seconds and the new reply 
   await act(2, 'edit').click();
   await bubble(2).locator('.edit-input').fill('سوم');
   await bubble(2).locator('[data-act="edit-send"]').click();
-  await until(() => isVisible(page, '#undo'), { what: 'the undo' });
+  await until(() => isVisible(page, '#undo-toast'), { what: 'the undo' });
   await idle();
-  await until(async () => !(await isVisible(page, '#undo')), { timeout: 12000, what: 'the undo to go' });
+  await until(async () => !(await isVisible(page, '#undo-toast')), { timeout: 12000, what: 'the undo to go' });
   const kept = (await stored())[0].messages;
   assert.deepEqual(kept.slice(0, 3), [...CONV.messages.slice(0, 2), user('سوم')]);
   assert.ok(kept[3].content.endsWith(REPLY_END));

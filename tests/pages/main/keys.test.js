@@ -127,7 +127,7 @@ test('Ctrl+/ opens the list of shortcuts as a modal dialog', async () => {
   assert.equal(await box.getAttribute('aria-modal'), 'true');
   assert.equal(await page.locator(`#${await box.getAttribute('aria-labelledby')}`).innerText(), 'میان‌برهای صفحه‌کلید');
   const rows = await page.locator('#keys-list tr').evaluateAll((trs) => trs.map((tr) => tr.cells[0].textContent));
-  assert.deepEqual(rows, ['Ctrl+N', 'Ctrl+L', 'Ctrl+,', 'Ctrl+Shift+C', 'Ctrl+=', 'Ctrl+-', 'Ctrl+0', 'Ctrl+/',
+  assert.deepEqual(rows, ['Ctrl+N', 'Ctrl+L', 'Ctrl+K', 'Ctrl+,', 'Ctrl+Shift+C', 'Ctrl+=', 'Ctrl+-', 'Ctrl+0', 'Ctrl+/',
     'Enter', 'Shift+Enter', 'Esc']);
   assert.equal(await focused(), 'keys-close', 'the focus is in the sheet, on its close button');
   await page.keyboard.press('Tab');

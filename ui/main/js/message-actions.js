@@ -1,13 +1,14 @@
 // What the buttons under the messages do: copy a message, ask for the last reply again, retry a
 // failed one, and edit a message of the person's and send it again, with a short undo.
 import { S } from './state.js';
-import { $, show } from './dom.js';
+import { $ } from './dom.js';
 import { copyText } from './clipboard.js';
 import { ensureConv, saveConvs } from './conversations.js';
 import { messageOf, renderMsgs } from './messages.js';
 import { streamReply } from './composer.js';
 import { composing, isSendKey } from './key-rules.js';
 import { toast } from './shell.js';
+import { undoToast } from './undo-toast.js';
 import { onWire } from './hooks.js';
 
 export const COPIED = 'کپی شد';
@@ -92,31 +93,17 @@ function sendEdit(bubble, m) {
   ensureConv('');
   streamReply(conv);
   offerUndo(conv, at, replaced, S.streaming);
-  $('input').focus();
 }
-
-let undoTimer = 0;
 
 // `stream` is the new reply's cancel handle: a reply of another message is never stopped here.
 function offerUndo(conv, at, replaced, stream) {
-  clearTimeout(undoTimer);
-  $('undo-text').textContent = REPLACED;
-  $('undo-btn').onclick = () => {
-    hideUndo();
+  undoToast(REPLACED, UNDO_MS, () => {
     // The new reply is still coming: it stops, and goes with the edit.
     if (S.streaming === stream) stream.abort();
     conv.messages.splice(at, Infinity, ...replaced);
     saveConvs();
     if (S.cur === conv) renderMsgs();
-  };
-  show('undo', true);
-  undoTimer = setTimeout(hideUndo, UNDO_MS);
-}
-
-function hideUndo() {
-  clearTimeout(undoTimer);
-  show('undo', false);
-  $('undo-btn').onclick = null;
+  });
 }
 
 const ACTS = {
