@@ -31,7 +31,7 @@ function library(name) {
 const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8', '.png': 'image/png', '.woff2': 'font/woff2',
-  '.svg': 'image/svg+xml', '.json': 'application/json',
+  '.svg': 'image/svg+xml', '.json': 'application/json', '.txt': 'text/plain; charset=utf-8',
 };
 
 // Same mapping as the app's embedded files: shared/ keeps its prefix, main and runner share the root.
@@ -40,8 +40,18 @@ function candidates(path) {
   return [join(UI, 'main', path), join(UI, 'runner', path)];
 }
 
+// The app's paths of a bundle folder's scripts and licences.
+async function bundledFiles(dir) {
+  const list = await readFile(join(dir, 'pages.list'), 'utf8');
+  return new Map([['/js/main.js', join(dir, 'main.js')], ['/agent/main.js', join(dir, 'agent.js')],
+    ...list.split('\n').filter(Boolean).map((line) => line.split('\t'))]);
+}
+
 // `csp`: a Content-Security-Policy sent with the pages, as the app's scheme sends its own.
-export async function serveUi({ apiUrl, version = '0.4.0', name = 'Tarvin', csp } = {}) {
+// `bundle`: a folder written by scripts/bundle-pages.mjs; the pages' scripts are then served
+// from it alone, as the app serves them.
+export async function serveUi({ apiUrl, version = '0.4.0', name = 'Tarvin', csp, bundle } = {}) {
+  const bundled = bundle ? await bundledFiles(bundle) : null;
   const template = await readFile(join(UI, 'shared', 'config.js.in'), 'utf8');
   const config = template.replaceAll('@TARVIN_BASE_URL@', apiUrl ?? '')
     .replaceAll('@TARVIN_VERSION@', version).replaceAll('@TARVIN_NAME@', name);
@@ -50,6 +60,12 @@ export async function serveUi({ apiUrl, version = '0.4.0', name = 'Tarvin', csp 
     if (path.includes('..')) { res.writeHead(404).end(); return; }
     if (path === '/shared/config.js') {
       res.writeHead(200, { 'content-type': TYPES['.js'] }).end(config);
+      return;
+    }
+    if (bundled && (extname(path) === '.js' || bundled.has(path))) {
+      const file = bundled.get(path);
+      if (file) res.writeHead(200, { 'content-type': TYPES[extname(path)] }).end(await readFile(file));
+      else res.writeHead(404).end();
       return;
     }
     if (path.startsWith('/npm/')) {
