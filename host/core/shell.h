@@ -52,8 +52,9 @@ public:
     // another application, so that the person's work keeps it while a task runs.
     virtual Result<void> yield_focus() = 0;
 
-    // Outer frames of the app's windows that are visible now, for masking captures.
-    virtual std::vector<WindowFrame> visible_window_frames() = 0;
+    // Outer frames of the app's windows that are visible now, for masking captures; nothing
+    // when where they are cannot be known.
+    virtual std::optional<std::vector<WindowFrame>> visible_window_frames() = 0;
 
     // Sends an event to one window's page, or to every page when `target` is empty.
     virtual Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) = 0;
