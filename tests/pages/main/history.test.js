@@ -118,10 +118,6 @@ test('delete shows an undo for several seconds; the button shows on keyboard foc
   assert.equal(await row('دو').locator('.x').isVisible(), false, 'hidden until hover or focus');
   await row('دو').locator('.t').focus();
   assert.equal(await row('دو').locator('.x').isVisible(), true);
-  for (const button of ['pin', 'ren', 'exp']) {
-    await page.keyboard.press('Tab');
-    assert.equal(await page.evaluate((b) => document.activeElement.classList.contains(b), button), true, button);
-  }
   await page.keyboard.press('Tab');
   assert.equal(await page.evaluate(() => document.activeElement.classList.contains('x')), true, 'reached by Tab');
   await page.keyboard.press('Enter');

@@ -54,10 +54,10 @@ export function renderConvs() {
     const title = esc(c.title || 'گفتگوی تازه');
     return `<div class="conv${on ? ' on' : ''}${c.pinned ? ' pinned' : ''}" role="listitem" data-id="${esc(c.id)}">`
       + `<button class="t" dir="auto"${on ? ' aria-current="true"' : ''}>${title}</button>`
+      + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button>`
       + `<button class="icon-btn pin" title="سنجاق در بالای فهرست" aria-label="سنجاق «${title}» در بالای فهرست" aria-pressed="${Boolean(c.pinned)}">${icon('pin')}</button>`
       + `<button class="icon-btn ren" title="تغییر نام" aria-label="تغییر نام «${title}»">${icon('edit')}</button>`
-      + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button>`
-      + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button></div>`;
+      + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button></div>`
   }).join('');
 }
 

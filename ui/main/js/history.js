@@ -83,7 +83,8 @@ export function loadMessages(conv) {
 function writeMessage(conv, m) {
   const ids = storedIds.get(conv);
   const text = JSON.stringify(m);
-  if (written.get(m) === text) return;
+  // A message taken out and put back (an edit undone) is written again.
+  if (ids.has(m.id) && written.get(m) === text) return;
   written.set(m, text);
   if (ids.has(m.id)) {
     quietly(send('history_update', { conv: conv.id, message: m }));
