@@ -107,6 +107,9 @@ test('no AA violation on any screen of the main window, light and dark', async (
   await page.click('#settings-btn');
   await until(() => isVisible(page, '#settings'), { what: 'the sheet' });
   await assertAccessible(page, 'the settings sheet');
+  await page.click('#st-keys');
+  await until(() => isVisible(page, '#keys'), { what: 'the shortcuts sheet' });
+  await assertAccessible(page, 'the shortcuts sheet');
 });
 
 test('state and names: tabs, toggles, the open conversation, the account and media', async () => {
