@@ -5,6 +5,7 @@
 
 #include "host/core/commands/access_commands.h"
 #include "host/core/commands/capture_commands.h"
+#include "host/core/commands/download_commands.h"
 #include "host/core/commands/input_commands.h"
 #include "host/core/commands/key_commands.h"
 #include "host/core/commands/notice_commands.h"
@@ -36,6 +37,10 @@ const std::vector<Command>& command_table() {
         {"key_clear", to_main, Runs::ui, {}, key_clear},
         {"open_url", to_main, Runs::ui, {{"url", text}}, open_url},
         {"save_download", to_main, Runs::worker, {{"name", text}, {"data", text}}, save_download},
+        {"save_download_begin", to_main, Runs::worker, {{"name", text}}, save_download_begin},
+        {"save_download_append", to_main, Runs::worker, {{"id", text}, {"data", text}}, save_download_append},
+        {"save_download_finish", to_main, Runs::worker, {{"id", text}}, save_download_finish},
+        {"save_download_abort", to_main, Runs::worker, {{"id", text}}, save_download_abort},
         {"relaunch", to_both, Runs::ui, {}, relaunch},
         {"app_version", to_both, Runs::ui, {}, app_version},
         {"platform_name", to_both, Runs::ui, {}, platform_name},

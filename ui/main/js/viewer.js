@@ -1,10 +1,11 @@
 // The viewer: one picture or video at full size, saved into Downloads through the host.
 import { page } from './state.js';
 import { $ } from './dom.js';
-import { invoke, errorText } from './host.js';
+import { errorText } from './host.js';
 import { toast } from './shell.js';
 import { assetBlob, assetUrl } from './assets.js';
-import { saveName, toBase64 } from './save-name.js';
+import { saveName } from './save-name.js';
+import { saveToDownloads } from './save-media.js';
 import { modal } from './dialog.js';
 import { KIND_NAMES, mediaName } from './thumbs.js';
 import { onWire } from './hooks.js';
@@ -60,11 +61,7 @@ export async function save() {
   if (!viewing || !isViewerOpen()) return;
   try {
     const blob = assetBlob(await assetUrl(viewing.id));
-    const bytes = new Uint8Array(await blob.arrayBuffer());
-    await invoke('save_download', {
-      name: saveName(viewing.id, blob.type, viewing.kind),
-      data: toBase64(bytes),
-    });
+    await saveToDownloads(saveName(viewing.id, blob.type, viewing.kind), blob);
     toast('در پوشه‌ی Downloads ذخیره شد.');
   } catch (e) {
     toast(`ذخیره نشد: ${errorText(e)}`);
