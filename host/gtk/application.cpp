@@ -91,11 +91,24 @@ void Application::start() {
         *context_, [this](WebWindow& from, const std::string& command, nlohmann::json args,
                           std::shared_ptr<PendingReply> reply) { on_call(from, command, std::move(args), reply); });
     services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
+    open_history();
     services_->notifier = notifier_.get();
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
     windows_->create_initial();
     if (WebWindow* main = windows_->find("main")) main->on_close_request([this] { quit(); });
     start_control();
+}
+
+// Without a history file the app still works: the page keeps its conversations in memory and
+// the history commands answer why.
+void Application::open_history() {
+    auto history = SqliteHistory::open(std::filesystem::path(g_get_user_data_dir()) / "tarvin" / "history.db");
+    if (!history) {
+        std::cerr << "Tarvin: the conversation history is unavailable: " << history.error() << "\n";
+        return;
+    }
+    history_ = std::move(history.value());
+    services_->history = history_.get();
 }
 
 // Computer control is optional: without it the app still chats and makes pictures, and the

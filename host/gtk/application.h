@@ -8,6 +8,7 @@
 #include "host/core/bridge.h"
 #include "host/core/config.h"
 #include "host/core/executor.h"
+#include "host/core/history/sqlite_history.h"
 #include "control/blocked_apps.h"
 #include "control/guard.h"
 #include "control/platform/platform.h"
@@ -45,6 +46,7 @@ private:
 
     void start();
     void start_control();
+    void open_history();
     void shutdown();
     void quit();
     void open_notice(const std::string& kind, const std::string& target);
@@ -62,6 +64,7 @@ private:
     std::unique_ptr<Executor> workers_;
     std::unique_ptr<WebContext> context_;
     std::unique_ptr<AppWindows> windows_;
+    std::unique_ptr<SqliteHistory> history_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
     std::unique_ptr<control::Platform> control_;
