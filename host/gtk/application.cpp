@@ -88,12 +88,15 @@ void Application::start() {
     if (options_.automation)
         g_signal_connect(context_->get(), "automation-started", G_CALLBACK(on_automation_started), this);
     windows_ = std::make_unique<AppWindows>(
-        *context_, [this](WebWindow& from, const std::string& command, nlohmann::json args,
-                          std::shared_ptr<PendingReply> reply) { on_call(from, command, std::move(args), reply); });
+        *context_, [this](WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
+            on_call(from, std::move(message), std::move(reply));
+        });
     services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
     open_history();
     services_->notifier = notifier_.get();
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
+    parsers_ = std::make_unique<Executor>(1);
+    calls_ = std::make_unique<CallQueue>(*parsers_, [](std::function<void()> job) { return post_to_ui(job); });
     windows_->create_initial();
     if (WebWindow* main = windows_->find("main")) main->on_close_request([this] { quit(); });
     start_control();
@@ -130,10 +133,16 @@ void Application::start_control() {
     if (watcher) watcher_ = std::move(watcher.value());
 }
 
-void Application::on_call(WebWindow& from, const std::string& command, nlohmann::json args,
-                          std::shared_ptr<PendingReply> reply) {
-    bridge_->invoke(from.label(), command, std::move(args), [reply = std::move(reply)](Result<Json> result) {
-        (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+// The calling window is the one whose view sent the message, taken as it arrived.
+void Application::on_call(WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
+    calls_->push(std::move(message), [this, window = from.label(), reply = std::move(reply)](Result<CallMessage> call) {
+        if (!call) {
+            reply->answer(Error{call.error()});
+            return;
+        }
+        bridge_->invoke(window, call->command, std::move(call->args), [reply](Result<Json> result) {
+            (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+        });
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "host/core/app_state.h"
 #include "host/core/bridge.h"
+#include "host/core/call_queue.h"
 #include "host/core/config.h"
 #include "host/core/executor.h"
 #include "host/core/history/sqlite_history.h"
@@ -51,8 +52,7 @@ private:
     void quit();
     void open_notice(const std::string& kind, const std::string& target);
     void release_name();
-    void on_call(WebWindow& from, const std::string& command, nlohmann::json args,
-                 std::shared_ptr<PendingReply> reply);
+    void on_call(WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply);
 
     Config config_;
     Options options_;
@@ -67,6 +67,8 @@ private:
     std::unique_ptr<SqliteHistory> history_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<Executor> parsers_;  // large page messages are read there
+    std::unique_ptr<CallQueue> calls_;
     std::unique_ptr<control::Platform> control_;
     std::unique_ptr<control::BlockedApps> blocked_apps_;
     std::unique_ptr<control::Guard> guard_;  // reads through control_ and blocked_apps_
