@@ -1,9 +1,11 @@
 // Main-thread cost of drawing a long streamed chat reply, in headless Chromium.
 //
-//   node bench/chat_render.js [--runs N]      (N rounds, 1 by default; a round takes minutes)
+//   node bench/chat_render.js [--runs N] [--pieces P] [--kib K]
+//     N rounds (1 by default; a round takes minutes), a reply of K KiB (64) in P pieces (4 000);
+//     a smaller reply keeps a round short on a busy machine.
 //
 // The real main page sends one message; its chat request is answered inside the page by a
-// stream of 4 000 server-sent events that together carry a 64 KiB markdown reply, one event per
+// stream of P server-sent events that together carry a K KiB markdown reply, one event per
 // task, as fast as the page takes them. The page runs twice per round, the same code both times:
 //   per-piece  the reply is drawn again for every piece (requestAnimationFrame is made to run
 //              its callback at once, so every mark draws);
@@ -15,10 +17,13 @@ import { chromium } from 'playwright-core';
 import { serveUi } from '../tests/support/serve-ui.js';
 import { installFakeHost, openWithHost } from '../tests/support/fake-host.js';
 
-const { values } = parseArgs({ options: { runs: { type: 'string', default: '1' } } });
+const { values } = parseArgs({
+  options: { runs: { type: 'string', default: '1' }, pieces: { type: 'string', default: '4000' },
+    kib: { type: 'string', default: '64' } },
+});
 const RUNS = Math.max(1, Number(values.runs) || 1);
-const PIECES = 4000;
-const REPLY_BYTES = 64 * 1024;
+const PIECES = Math.max(1, Number(values.pieces) || 4000);
+const REPLY_BYTES = Math.max(1, Number(values.kib) || 64) * 1024;
 const KEY = `tk_live_${'0'.repeat(40)}`;
 
 // A reply of the kinds the renderer meets: headings, paragraphs, lists, inline and block code.
@@ -116,9 +121,9 @@ async function measure(browser, ui, reply, pieces, perPiece) {
   const busy = (await taskSeconds(cdp)) - busyBefore;
   // The reply shown must be exactly the rendering of the whole text.
   const same = await page.evaluate(async (text) => {
-    const { md } = await import('/js/markdown.js');
+    const { renderMarkdown } = await import('/js/markdown-view.js');
     const want = document.createElement('div');
-    want.innerHTML = md(text);
+    renderMarkdown(want, text);
     return want.innerHTML === document.querySelector('.msg.assistant .msg-text').innerHTML;
   }, reply);
   await context.close();
@@ -142,7 +147,7 @@ async function main() {
     for (let round = 1; round <= RUNS; round++) {
       for (const [name, perPiece] of [['per-piece', true], ['per-frame', false]]) {
         const r = await measure(browser, ui, reply, pieces, perPiece);
-        if (!r.same) throw new Error(`${name}: the reply shown differs from md of the whole reply`);
+        if (!r.same) throw new Error(`${name}: the reply shown differs from the whole reply drawn at once`);
         results[name].push(r);
         console.log(`round ${round} ${name.padEnd(9)} main thread ${r.busy.toFixed(3)} s, wall ${r.wall.toFixed(2)} s`);
       }

@@ -1,7 +1,10 @@
 # Writes a C++ source holding the pages' files, served by the app's own scheme.
 cmake_policy(SET CMP0057 NEW)
-# Inputs: LIST_FILE (lines "url-path<TAB>file"), OUTPUT.
+# Inputs: LIST_FILE and BUNDLE_LIST (lines "url-path<TAB>file"; the second written by the
+# bundler, whose chunk names are known only after it ran), OUTPUT.
 file(STRINGS ${LIST_FILE} entries)
+file(STRINGS ${BUNDLE_LIST} bundled)
+list(APPEND entries ${bundled})
 set(arrays "")
 set(table "")
 set(seen "")

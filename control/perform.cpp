@@ -30,7 +30,7 @@ constexpr std::uint64_t quiet_after = 400;
 constexpr std::uint64_t quiet_per_char = 15;
 
 // Text goes out in pieces this long, and a stop is looked for before each: a few dozen
-// milliseconds of typing at most.
+// milliseconds of typing at most. A text the synthesizer pastes goes whole.
 constexpr std::size_t type_piece = 16;
 
 // Marks the typing of a text for the watcher (TYPING) while it lasts.
@@ -153,7 +153,8 @@ private:
         bool moved = false;  // the piece before ended in a tab, a line break or Escape
         for (std::string_view rest = a.text; !rest.empty();) {
             if (STOP.load()) return fail(stopped_typing);
-            const std::string_view piece = rest.substr(0, type_piece_bytes(rest, type_piece));
+            const std::size_t most = synth_.pastes(rest) ? rest.size() : type_piece;
+            const std::string_view piece = rest.substr(0, type_piece_bytes(rest, most));
             KeyUse use = typing_use(piece);
             // A line break anywhere is asked about before anything is typed, not half way.
             if (typed == 0) use.enter = use.enter || typing_use(a.text).enter;

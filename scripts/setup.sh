@@ -11,6 +11,8 @@ DEB_PACKAGES=(
   libwayland-dev libwayland-bin wayland-protocols
   # text matching in the input guard: NFKC and confusable skeletons
   libicu-dev
+  # the conversation history: SQLite with FTS5
+  libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # fuzz targets: clang with libFuzzer's runtime (libclang-rt-14-dev holds libclang_rt.fuzzer)
   clang libclang-rt-14-dev

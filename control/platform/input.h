@@ -35,6 +35,10 @@ public:
     // Types UTF-8 text as Unicode input, whatever the keyboard layout; "" does nothing.
     virtual Result<void> type_text(std::string_view utf8) = 0;
 
+    // Whether type_text would paste `utf8` in one go instead of typing it key by key: such a
+    // text goes out whole, since each piece would be one more paste.
+    virtual bool pastes(std::string_view) const { return false; }
+
     // One wheel event of `lines` line clicks; positive is down (vertical) or right.
     virtual Result<void> scroll(Axis axis, std::int32_t lines) = 0;
 };

@@ -13,11 +13,32 @@ const VIDEOS = {
 };
 const videoCache = new Map();
 
-function video(aspect) {
+function video(aspect, bytes) {
   const [w, h] = (aspect ?? '16:9').split(':').map(Number);
   const shape = !(w && h) || w > h ? 'landscape' : w < h ? 'portrait' : 'square';
   if (!videoCache.has(shape)) videoCache.set(shape, readFileSync(VIDEOS[shape]));
-  return videoCache.get(shape);
+  const clip = videoCache.get(shape);
+  return bytes > clip.length + VOID_HEAD ? padded(clip, bytes) : clip;
+}
+
+// A clip grown to `bytes` by a Void element after it (ID 0xEC, an eight-byte size), which
+// players skip. Its content is a pattern whose period divides no power of two, so that pieces
+// of the file saved out of order or twice change it. The last one made is kept.
+const VOID_HEAD = 9;
+let lastPadded = null;
+function padded(clip, bytes) {
+  if (lastPadded?.clip === clip && lastPadded.body.length === bytes) return lastPadded.body;
+  const body = Buffer.allocUnsafe(bytes);
+  clip.copy(body);
+  body[clip.length] = 0xec;
+  body[clip.length + 1] = 0x01; // the size takes the seven bytes after this one
+  body[clip.length + 2] = 0;
+  body.writeUIntBE(bytes - clip.length - VOID_HEAD, clip.length + 3, 6);
+  const pattern = Buffer.alloc(4093);
+  for (let i = 0; i < pattern.length; i++) pattern[i] = (i * 131 + 7) & 0xff;
+  body.fill(pattern, clip.length + VOID_HEAD);
+  lastPadded = { clip, body };
+  return body;
 }
 
 // A prompt that asks for failure gets it, so clients can show a failed job.
@@ -136,7 +157,7 @@ export const jobRoutes = [
         asset.bytes ??= drawPicture(job.prompt, job.aspect_ratio ?? '1:1', asset.index);
         sendBytes(ctx.req, ctx.res, 200, 'image/png', asset.bytes);
       } else {
-        sendBytes(ctx.req, ctx.res, 200, 'video/webm', video(job.aspect_ratio));
+        sendBytes(ctx.req, ctx.res, 200, 'video/webm', video(job.aspect_ratio, ctx.store.config.video_bytes));
       }
     },
   },

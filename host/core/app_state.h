@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "control/geo.h"
+#include "host/core/partial_downloads.h"
 
 namespace tarvin {
 
@@ -29,6 +30,7 @@ private:
 struct AppState {
     Locked<std::optional<control::Geo>> geo;
     Locked<std::optional<std::int64_t>> front_pid;
+    PartialDownloads downloads;
 };
 
 }  // namespace tarvin

@@ -5,8 +5,11 @@
 
 #include "host/core/commands/access_commands.h"
 #include "host/core/commands/capture_commands.h"
+#include "host/core/commands/download_commands.h"
+#include "host/core/commands/history_commands.h"
 #include "host/core/commands/input_commands.h"
 #include "host/core/commands/key_commands.h"
+#include "host/core/commands/notice_commands.h"
 #include "host/core/commands/system_commands.h"
 #include "host/core/commands/task_commands.h"
 #include "host/core/commands/window_commands.h"
@@ -35,9 +38,27 @@ const std::vector<Command>& command_table() {
         {"key_clear", to_main, Runs::ui, {}, key_clear},
         {"open_url", to_main, Runs::ui, {{"url", text}}, open_url},
         {"save_download", to_main, Runs::worker, {{"name", text}, {"data", text}}, save_download},
+        {"save_download_begin", to_main, Runs::worker, {{"name", text}}, save_download_begin},
+        {"save_download_append", to_main, Runs::worker, {{"id", text}, {"data", text}}, save_download_append},
+        {"save_download_finish", to_main, Runs::worker, {{"id", text}}, save_download_finish},
+        {"save_download_abort", to_main, Runs::worker, {{"id", text}}, save_download_abort},
         {"relaunch", to_both, Runs::ui, {}, relaunch},
         {"app_version", to_both, Runs::ui, {}, app_version},
         {"platform_name", to_both, Runs::ui, {}, platform_name},
+        {"notify", to_main, Runs::ui, {{"kind", text}, {"target", text}, {"title", text}, {"body", text}}, notify},
+        {"set_zoom", to_main, Runs::ui, {{"percent", int32}}, set_zoom},
+        {"history_list", to_main, Runs::worker, {}, history_list},
+        {"history_open", to_main, Runs::worker, {{"id", text}}, history_open},
+        {"history_append", to_main, Runs::ui, {{"conv", any}, {"message", any}}, history_append},
+        {"history_update", to_main, Runs::ui, {{"conv", text}, {"message", any}}, history_update},
+        {"history_remove", to_main, Runs::ui, {{"id", text}}, history_remove},
+        {"history_rename", to_main, Runs::ui, {{"id", text}, {"title", text}}, history_rename},
+        {"history_pin", to_main, Runs::ui, {{"id", text}, {"on", boolean}}, history_pin},
+        {"history_delete", to_main, Runs::ui, {{"id", text}}, history_delete},
+        {"history_restore", to_main, Runs::ui, {{"id", text}}, history_restore},
+        {"history_search", to_main, Runs::worker, {{"query", text}}, history_search},
+        {"history_export", to_main, Runs::worker, {{"id", text}, {"format", text}}, history_export},
+        {"history_import", to_main, Runs::worker, {{"convs", any}}, history_import},
     };
     return table;
 }

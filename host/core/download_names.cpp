@@ -41,10 +41,6 @@ Result<bool> exists_on_disk(const std::filesystem::path& p) {
     if (ec) return fail(ec.message());
     return true;
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 }  // namespace
 
 std::string clean_download_name(std::string_view wished) {
@@ -79,32 +75,43 @@ Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std
     return fail(no_free_name);
 }
 
-Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
-                                            std::span<const std::uint8_t> bytes) {
+Result<NewFile> create_new_file(const std::filesystem::path& folder, std::string_view name) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
     if (made) return fail(made.message());
     // A file that appears after the search makes the exclusive open fail; the search then
     // starts again and finds the next free name.
     for (int attempt = 0; attempt <= max_variant; ++attempt) {
-        const auto path = free_path(folder, name, exists_on_disk);
+        auto path = free_path(folder, name, exists_on_disk);
         if (!path) return Error{path.error()};
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path->c_str(), "wbx"));
+        FilePtr file(std::fopen(path->c_str(), "wbx"));
         if (!file) {
             if (errno == EEXIST) continue;
             return fail(std::strerror(errno));
         }
-        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-        const int write_errno = errno;
-        const bool closed = std::fclose(file.release()) == 0;
-        if (!written || !closed) {
-            std::error_code ec;
-            std::filesystem::remove(*path, ec);
-            return fail(std::strerror(written ? errno : write_errno));
-        }
-        return *path;
+        return NewFile{std::move(*path), std::move(file)};
     }
     return fail(no_free_name);
+}
+
+Result<void> close_written_file(NewFile file, bool written) {
+    const int write_errno = errno;
+    const bool closed = std::fclose(file.file.release()) == 0;
+    if (written && closed) return {};
+    const int why = written ? errno : write_errno;
+    std::error_code ec;
+    std::filesystem::remove(file.path, ec);
+    return fail(std::strerror(why));
+}
+
+Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
+                                            std::span<const std::uint8_t> bytes) {
+    auto made = create_new_file(folder, name);
+    if (!made) return Error{made.error()};
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), made->file.get()) == bytes.size();
+    auto path = made->path;
+    if (auto closed = close_written_file(std::move(*made), written); !closed) return Error{closed.error()};
+    return path;
 }
 
 }  // namespace tarvin

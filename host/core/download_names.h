@@ -1,6 +1,8 @@
 #pragma once
+#include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -24,6 +26,25 @@ using PathExists = std::function<Result<bool>(const std::filesystem::path&)>;
 // system's error when a candidate cannot be checked.
 Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std::string_view name,
                                         const PathExists& exists);
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+struct NewFile {
+    std::filesystem::path path;
+    FilePtr file;
+};
+
+// Makes a new file in the folder, which is created when it is missing, under the first free
+// name as free_path finds it, never replacing a file that exists, even one that appears
+// between the search and the open. Answers it opened for writing.
+Result<NewFile> create_new_file(const std::filesystem::path& folder, std::string_view name);
+
+// Closes a file written whole, removing it when a write or the close failed (`written` says
+// whether every write went through); the error then tells why.
+Result<void> close_written_file(NewFile file, bool written);
 
 // Writes the bytes to a new file in the folder, which is created when it is missing, never
 // replacing a file that exists, even one that appears between the search and the write.

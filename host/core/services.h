@@ -1,7 +1,9 @@
 #pragma once
 #include "host/core/app_state.h"
 #include "host/core/config.h"
+#include "host/core/history/history_store.h"
 #include "host/core/desktop.h"
+#include "host/core/notifier.h"
 #include "host/core/shell.h"
 
 namespace tarvin {
@@ -20,6 +22,10 @@ struct Services {
     AppState& state;
     control::Platform* control = nullptr;
     control::Guard* guard = nullptr;
+    // The conversations of the main window; null when no history file could be opened.
+    HistoryStore* history = nullptr;
+    // Desktop notifications; null where the desktop offers none.
+    Notifier* notifier = nullptr;
 };
 
 }  // namespace tarvin

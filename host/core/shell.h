@@ -35,6 +35,8 @@ public:
     virtual Result<void> set_size(std::string_view label, double width, double height) = 0;
     virtual Result<void> set_position(std::string_view label, double x, double y) = 0;
     virtual Result<void> set_always_on_top(std::string_view label, bool on) = 0;
+    // The page's zoom: 1 is its natural size; the page is laid out again at the new scale.
+    virtual Result<void> set_zoom(std::string_view label, double factor) = 0;
 
     // The primary display; nothing when the platform names none.
     virtual Result<std::optional<Monitor>> primary_monitor(std::string_view label) = 0;
@@ -50,8 +52,9 @@ public:
     // another application, so that the person's work keeps it while a task runs.
     virtual Result<void> yield_focus() = 0;
 
-    // Outer frames of the app's windows that are visible now, for masking captures.
-    virtual std::vector<WindowFrame> visible_window_frames() = 0;
+    // Outer frames of the app's windows that are visible now, for masking captures; nothing
+    // when where they are cannot be known.
+    virtual std::optional<std::vector<WindowFrame>> visible_window_frames() = 0;
 
     // Sends an event to one window's page, or to every page when `target` is empty.
     virtual Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) = 0;

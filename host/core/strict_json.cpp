@@ -1,5 +1,7 @@
 #include "host/core/strict_json.h"
 
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,11 +84,61 @@ private:
     Json* member_ = nullptr;
 };
 
+std::optional<unsigned> hex4(std::string_view text, std::size_t at) {
+    if (at + 4 > text.size()) return std::nullopt;
+    unsigned v = 0;
+    for (std::size_t i = at; i < at + 4; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') v = v * 16 + static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f') v = v * 16 + static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') v = v * 16 + static_cast<unsigned>(c - 'A' + 10);
+        else return std::nullopt;
+    }
+    return v;
+}
+
+bool high_surrogate(unsigned u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool low_surrogate(unsigned u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// The text with each escape of a lone surrogate written as \uFFFD, the same length, so that
+// the parser's positions still fit the page's text; nothing when there is none. A backslash
+// is valid JSON only inside a string, where it starts an escape, so escapes are found without
+// following the strings: an escaped backslash is stepped over whole.
+std::optional<std::string> mend_lone_surrogates(std::string_view text) {
+    std::optional<std::string> mended;
+    std::size_t i = 0;
+    while (true) {
+        const void* found = i < text.size() ? std::memchr(text.data() + i, '\\', text.size() - i) : nullptr;
+        if (!found) return mended;
+        i = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        const auto unit = i + 1 < text.size() && text[i + 1] == 'u' ? hex4(text, i + 2) : std::nullopt;
+        if (!unit) {
+            i += 2;
+            continue;
+        }
+        if (high_surrogate(*unit) && i + 8 <= text.size() && text.substr(i + 6, 2) == "\\u") {
+            if (const auto next = hex4(text, i + 8); next && low_surrogate(*next)) {
+                i += 12;
+                continue;
+            }
+        }
+        if (high_surrogate(*unit) || low_surrogate(*unit)) {
+            if (!mended) mended.emplace(text);
+            mended->replace(i + 2, 4, "FFFD");
+        }
+        i += 6;
+    }
+}
+
 }  // namespace
 
 Result<Json> parse_strict_json(std::string_view text, std::size_t max_depth) {
+    if (text.find('\0') != std::string_view::npos) return fail("a NUL byte is not JSON text");
+    if (text.starts_with("\xEF\xBB\xBF")) return fail("a byte-order mark is not JSON text");
+    const auto mended = mend_lone_surrogates(text);
+    const std::string_view source = mended ? std::string_view(*mended) : text;
     Builder builder(max_depth);
-    if (!Json::sax_parse(text.begin(), text.end(), &builder)) return fail(builder.error);
+    if (!Json::sax_parse(source.begin(), source.end(), &builder)) return fail(builder.error);
     return std::move(builder.root);
 }
 

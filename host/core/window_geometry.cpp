@@ -1,12 +1,13 @@
 #include "host/core/window_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tarvin {
 
 namespace {
 constexpr double bar_w = 520, bar_h = 60;
-constexpr double dialog_w = 540, dialog_max_h = 660, dialog_margin = 60;
+constexpr double dialog_w = 540, dialog_min_h = 160, dialog_max_h = 660, dialog_margin = 60;
 constexpr double top_gap = 12;
 constexpr double border = 4;
 }  // namespace
@@ -20,9 +21,10 @@ Rect bar_rect(const Rect& d) {
     return Rect{d.x + (d.width - bar_w) / 2, d.y + top_gap, bar_w, bar_h};
 }
 
-Rect dialog_rect(const Rect& d) {
-    const double h = std::min(d.height - dialog_margin, dialog_max_h);
-    return Rect{d.x + (d.width - dialog_w) / 2, d.y + top_gap, dialog_w, h};
+Rect dialog_rect(const Rect& d, std::optional<double> content_height) {
+    const double most = std::min(d.height - dialog_margin, dialog_max_h);
+    const double h = content_height ? std::clamp(std::ceil(*content_height), std::min(dialog_min_h, most), most) : most;
+    return Rect{d.x + (d.width - dialog_w) / 2, d.y + (d.height - h) / 2, dialog_w, h};
 }
 
 std::array<FramePiece, 4> frame_rects(const Rect& d) {

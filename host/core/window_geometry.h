@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,9 +26,11 @@ struct Rect {
 
 Rect logical_frame(const Monitor& m);
 
-// The runner window's two visible faces, centred 12 points below the display's top edge.
+// The bar, centred 12 points below the display's top edge.
 Rect bar_rect(const Rect& display);
-Rect dialog_rect(const Rect& display);
+// The dialog, centred on the display: as tall as its content where the page measured it, within
+// a least and a most height and never taller than the display allows.
+Rect dialog_rect(const Rect& display, std::optional<double> content_height = std::nullopt);
 
 inline constexpr std::array<std::string_view, 4> frame_labels = {"frame-t", "frame-b", "frame-l", "frame-r"};
 

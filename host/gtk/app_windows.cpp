@@ -56,6 +56,7 @@ auto AppWindows::with_window(std::string_view label, F&& op) -> decltype(op(std:
 }
 
 void AppWindows::create_initial() {
+    sway_ = SwayPlacement::for_display(gdk_display_get_default());
     auto main = std::make_unique<WebWindow>(
         context_,
         WindowSpec{.label = "main", .page = "index.html", .title = window_title, .width = 1180, .height = 780,
@@ -96,6 +97,17 @@ WebKitWebView* AppWindows::related_view() {
     return main ? main->view() : nullptr;
 }
 
+void AppWindows::place_on_sway(WebWindow& w) {
+    const auto it = asked_.find(w.label());
+    if (sway_ && it != asked_.end() && it->second.positioned) sway_->place(w.window(), it->second.rect);
+}
+
+void AppWindows::forget(std::string_view label) {
+    WebWindow* w = find(label);
+    if (sway_ && w) sway_->forget(w->window());
+    if (const auto it = asked_.find(label); it != asked_.end()) asked_.erase(it);
+}
+
 WebWindow* AppWindows::find(std::string_view label) {
     const auto it = windows_.find(label);
     return it == windows_.end() ? nullptr : it->second.get();
@@ -131,8 +143,9 @@ bool AppWindows::has_window(std::string_view label) {
 }
 
 Result<void> AppWindows::show(std::string_view label) {
-    return with_window(label, [](WebWindow& w) -> Result<void> {
+    return with_window(label, [this](WebWindow& w) -> Result<void> {
         gtk_widget_show(GTK_WIDGET(w.window()));
+        if (sway_) sway_->again(w.window());
         return {};
     });
 }
@@ -145,8 +158,13 @@ Result<void> AppWindows::hide(std::string_view label) {
 }
 
 Result<void> AppWindows::minimize(std::string_view label) {
-    return with_window(label, [](WebWindow& w) -> Result<void> {
-        gtk_window_iconify(w.window());
+    return with_window(label, [this](WebWindow& w) -> Result<void> {
+        // Sway keeps a minimized X window on the screen, tiled as before: it goes, so that
+        // nothing of it is ever in a picture of the screen.
+        if (sway_)
+            gtk_widget_hide(GTK_WIDGET(w.window()));
+        else
+            gtk_window_iconify(w.window());
         return {};
     });
 }
@@ -177,13 +195,22 @@ Result<void> AppWindows::set_size(std::string_view label, double width, double h
         if (!gtk_window_get_resizable(w.window()))
             gtk_widget_set_size_request(GTK_WIDGET(w.window()), points(width), points(height));
         gtk_window_resize(w.window(), points(width), points(height));
+        Asked& asked = asked_[w.label()];
+        asked.rect.w = points(width), asked.rect.h = points(height);
+        place_on_sway(w);
         return {};
     });
 }
 
 Result<void> AppWindows::set_position(std::string_view label, double x, double y) {
     return with_window(label, [&](WebWindow& w) -> Result<void> {
-        gtk_window_move(w.window(), points(x), points(y));
+        Asked& asked = asked_[w.label()];
+        asked.rect.x = points(x), asked.rect.y = points(y), asked.positioned = true;
+        // Sway centres a floating X window on each request of its own; it is placed instead.
+        if (sway_)
+            place_on_sway(w);
+        else
+            gtk_window_move(w.window(), points(x), points(y));
         return {};
     });
 }
@@ -191,6 +218,16 @@ Result<void> AppWindows::set_position(std::string_view label, double x, double y
 Result<void> AppWindows::set_always_on_top(std::string_view label, bool on) {
     return with_window(label, [&](WebWindow& w) -> Result<void> {
         gtk_window_set_keep_above(w.window(), on);
+        return {};
+    });
+}
+
+// WebKit's own page zoom, not a CSS scale: the page is laid out again in fewer CSS pixels, so
+// media queries, viewport units and fixed elements follow, and text and pictures are drawn at
+// the new device scale.
+Result<void> AppWindows::set_zoom(std::string_view label, double factor) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        webkit_web_view_set_zoom_level(w.view(), factor);
         return {};
     });
 }
@@ -219,6 +256,7 @@ Result<std::optional<Monitor>> AppWindows::current_monitor(std::string_view labe
 
 Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) {
     return or_closing(on_ui([&]() -> Result<void> {
+        forget(label);
         windows_.erase(std::string(label));
         auto frame = std::make_unique<WebWindow>(
             context_,
@@ -231,7 +269,12 @@ Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) 
         gtk_window_set_type_hint(w, GDK_WINDOW_TYPE_HINT_UTILITY);
         gtk_window_move(w, points(rect.x), points(rect.y));
         gtk_widget_show(GTK_WIDGET(w));
-        gtk_window_move(w, points(rect.x), points(rect.y));
+        if (sway_) {
+            asked_[std::string(label)] = {{points(rect.x), points(rect.y), points(rect.width), points(rect.height)}, true};
+            place_on_sway(*frame);
+        } else {
+            gtk_window_move(w, points(rect.x), points(rect.y));
+        }
         windows_.emplace(std::string(label), std::move(frame));
         return {};
     }));
@@ -248,6 +291,7 @@ Result<void> AppWindows::ignore_mouse(std::string_view label) {
 
 Result<void> AppWindows::close(std::string_view label) {
     return or_closing(on_ui([&]() -> Result<void> {
+        forget(label);
         if (windows_.erase(std::string(label)) == 0) return no_window(label);
         return {};
     }));
@@ -262,8 +306,8 @@ Result<void> AppWindows::yield_focus() {
     }));
 }
 
-std::vector<WindowFrame> AppWindows::visible_window_frames() {
-    return on_ui([this] {
+std::optional<std::vector<WindowFrame>> AppWindows::visible_window_frames() {
+    auto frames = on_ui([this] {
         std::vector<WindowFrame> frames;
         for (const auto& [label, w] : windows_) {
             GtkWidget* widget = GTK_WIDGET(w->window());
@@ -275,7 +319,16 @@ std::vector<WindowFrame> AppWindows::visible_window_frames() {
             frames.push_back(WindowFrame{r.x * s, r.y * s, r.width * s, r.height * s});
         }
         return frames;
-    }).value_or(std::vector<WindowFrame>{});
+    });
+    if (!frames) return std::nullopt;
+    // Sway may show a window where its X client believes it is not, or shows one the client
+    // believes minimized: what its own tree says is masked too, and without the tree nothing is.
+    if (sway_) {
+        const auto shown = SwayPlacement::own_windows();
+        if (!shown) return std::nullopt;
+        for (const control::Rect& r : *shown) frames->push_back(WindowFrame{r.x, r.y, r.w, r.h});
+    }
+    return frames;
 }
 
 void AppWindows::post_event(std::string event) {

@@ -22,6 +22,10 @@ Application::Application(Config config, Options options)
     app_ = GObjectPtr<GtkApplication>::adopt(gtk_application_new(config_.identifier.c_str(), G_APPLICATION_HANDLES_OPEN));
     g_signal_connect(app_.get(), "activate", G_CALLBACK(on_activate), this);
     g_signal_connect(app_.get(), "open", G_CALLBACK(on_open), this);
+    notifier_ = std::make_unique<GioNotifier>(G_APPLICATION(app_.get()), config_.identifier,
+                                              [this](const std::string& kind, const std::string& target) {
+                                                  open_notice(kind, target);
+                                              });
 }
 
 Application::~Application() { shutdown(); }
@@ -84,13 +88,30 @@ void Application::start() {
     if (options_.automation)
         g_signal_connect(context_->get(), "automation-started", G_CALLBACK(on_automation_started), this);
     windows_ = std::make_unique<AppWindows>(
-        *context_, [this](WebWindow& from, const std::string& command, nlohmann::json args,
-                          std::shared_ptr<PendingReply> reply) { on_call(from, command, std::move(args), reply); });
+        *context_, [this](WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
+            on_call(from, std::move(message), std::move(reply));
+        });
     services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
+    open_history();
+    services_->notifier = notifier_.get();
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
+    parsers_ = std::make_unique<Executor>(1);
+    calls_ = std::make_unique<CallQueue>(*parsers_, [](std::function<void()> job) { return post_to_ui(job); });
     windows_->create_initial();
     if (WebWindow* main = windows_->find("main")) main->on_close_request([this] { quit(); });
     start_control();
+}
+
+// Without a history file the app still works: the page keeps its conversations in memory and
+// the history commands answer why.
+void Application::open_history() {
+    auto history = SqliteHistory::open(std::filesystem::path(g_get_user_data_dir()) / "tarvin" / "history.db");
+    if (!history) {
+        std::cerr << "Tarvin: the conversation history is unavailable: " << history.error() << "\n";
+        return;
+    }
+    history_ = std::move(history.value());
+    services_->history = history_.get();
 }
 
 // Computer control is optional: without it the app still chats and makes pictures, and the
@@ -112,11 +133,24 @@ void Application::start_control() {
     if (watcher) watcher_ = std::move(watcher.value());
 }
 
-void Application::on_call(WebWindow& from, const std::string& command, nlohmann::json args,
-                          std::shared_ptr<PendingReply> reply) {
-    bridge_->invoke(from.label(), command, std::move(args), [reply = std::move(reply)](Result<Json> result) {
-        (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+// The calling window is the one whose view sent the message, taken as it arrived.
+void Application::on_call(WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
+    calls_->push(std::move(message), [this, window = from.label(), reply = std::move(reply)](Result<CallMessage> call) {
+        if (!call) {
+            reply->answer(Error{call.error()});
+            return;
+        }
+        bridge_->invoke(window, call->command, std::move(call->args), [reply](Result<Json> result) {
+            (void)post_to_ui([reply, result = std::move(result)] { reply->answer(result); });
+        });
     });
+}
+
+// A notice activated: the main window comes forward and its page shows what the notice was about.
+void Application::open_notice(const std::string& kind, const std::string& target) {
+    if (!started_) return;
+    windows_->focus_main();
+    (void)windows_->emit("main", "notice-open", {{"kind", kind}, {"target", target}});
 }
 
 void Application::quit() { g_application_quit(G_APPLICATION(app_.get())); }

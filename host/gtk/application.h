@@ -6,13 +6,16 @@
 
 #include "host/core/app_state.h"
 #include "host/core/bridge.h"
+#include "host/core/call_queue.h"
 #include "host/core/config.h"
 #include "host/core/executor.h"
+#include "host/core/history/sqlite_history.h"
 #include "control/blocked_apps.h"
 #include "control/guard.h"
 #include "control/platform/platform.h"
 #include "host/gtk/app_windows.h"
 #include "host/gtk/gio_desktop.h"
+#include "host/gtk/gio_notifier.h"
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/secret_key_store.h"
 #include "host/gtk/web_context.h"
@@ -44,11 +47,12 @@ private:
 
     void start();
     void start_control();
+    void open_history();
     void shutdown();
     void quit();
+    void open_notice(const std::string& kind, const std::string& target);
     void release_name();
-    void on_call(WebWindow& from, const std::string& command, nlohmann::json args,
-                 std::shared_ptr<PendingReply> reply);
+    void on_call(WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply);
 
     Config config_;
     Options options_;
@@ -56,11 +60,15 @@ private:
     AppState state_;
     SecretKeyStore keys_;
     GioDesktop desktop_;
+    std::unique_ptr<GioNotifier> notifier_;
     std::unique_ptr<Executor> workers_;
     std::unique_ptr<WebContext> context_;
     std::unique_ptr<AppWindows> windows_;
+    std::unique_ptr<SqliteHistory> history_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
+    std::unique_ptr<Executor> parsers_;  // large page messages are read there
+    std::unique_ptr<CallQueue> calls_;
     std::unique_ptr<control::Platform> control_;
     std::unique_ptr<control::BlockedApps> blocked_apps_;
     std::unique_ptr<control::Guard> guard_;  // reads through control_ and blocked_apps_

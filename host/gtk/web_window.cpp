@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "host/core/bridge.h"
 #include "host/gtk/bridge_script.h"
 #include "host/gtk/ui_thread.h"
 
@@ -111,13 +110,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message, Web
         pending->answer(fail("calls are accepted from the app's own pages only"));
         return TRUE;
     }
-    // The text is freed as soon as it is parsed, so a large download is held once more at most.
-    auto call = parse_call(GCharPtr(jsc_value_to_string(message)).get());
-    if (!call) {
-        pending->answer(Error{call.error()});
-        return TRUE;
-    }
-    self.sink_(self, call->command, std::move(call->args), std::move(pending));
+    self.sink_(self, GCharPtr(jsc_value_to_string(message)).get(), std::move(pending));
     return TRUE;
 }
 

@@ -50,8 +50,8 @@ struct WindowSpec {
 // One toplevel window showing one embedded page.
 class WebWindow {
 public:
-    using MessageSink = std::function<void(WebWindow&, const std::string& command, nlohmann::json args,
-                                           std::shared_ptr<PendingReply> reply)>;
+    // Receives each message of the window's page, unread, once the page is known to be one of ours.
+    using MessageSink = std::function<void(WebWindow&, std::string message, std::shared_ptr<PendingReply> reply)>;
 
     WebWindow(const WebContext& context, WindowSpec spec, MessageSink sink);
     ~WebWindow();

@@ -36,7 +36,9 @@ after(() => closeStage({ profile, svc, fx, app }));
 // positions.
 function contentOrigin(pid) {
   const find = (n) => {
-    if (n.pid === pid && n.window_rect) return { x: n.rect.x + n.window_rect.x, y: n.rect.y + n.window_rect.y };
+    if (n.pid === pid && n.window_rect) {
+      return { x: n.rect.x + n.window_rect.x, y: n.rect.y + n.window_rect.y, width: n.window_rect.width };
+    }
     for (const k of [...(n.nodes ?? []), ...(n.floating_nodes ?? [])]) {
       const r = find(k);
       if (r) return r;
@@ -48,11 +50,14 @@ function contentOrigin(pid) {
 
 test('a task types Persian text into a native Wayland window and clicks Send after the yes', async () => {
   const screen = screenSize();
-  // Laid out beside the app's main window, as sway tiles them.
+  // Floating at a place of its own: tiled, it would take the room of the main window, which
+  // goes away while the task runs.
+  execFileSync('swaymsg', [`[pid=${fx.pid}] floating enable, move absolute position 100 100`]);
   const origin = await waitFor(() => {
     const o = contentOrigin(fx.pid);
-    return o && fx.state.geom.swatch[2] > 0 && o;
-  }, { what: 'the fixture in sway\'s tree' });
+    // Laid out anew for its floating size.
+    return o && o.x === 100 && o.y === 100 && fx.state.geom.swatch[2] === o.width - 16 && o;
+  }, { what: 'the fixture floating in sway\'s tree, laid out for its size' });
   const at = (part) => {
     const c = fx.centre(part);
     return { x: share(origin.x + c.x, screen.width), y: share(origin.y + c.y, screen.height) };

@@ -10,6 +10,8 @@
 // `fail` (command -> error text: that command rejects with the text), `answers` (command ->
 // value answered by commands the double does not model itself; otherwise null).
 // key_set and key_clear change the stored key. Every call is recorded before it is answered.
+// `history` ({ convs: [...], imported }) turns on an in-memory conversation history that the
+// history_* commands read and change as the host's would; `history.exports` records exports.
 
 const SETTINGS = 'fake-host:settings';
 
@@ -25,9 +27,81 @@ function fakeHost(storageName) {
   const calls = [];
   const listeners = new Map();
 
+  const listed = (h) => h.convs.filter((c) => !c.deleted)
+    .sort((a, b) => (Number(!!b.pinned) - Number(!!a.pinned)) || (b.updated - a.updated))
+    .map(({ messages, deleted, ...c }) => c);
+  const mark = (text, query) => {
+    const at = text.toLowerCase().indexOf(query.toLowerCase());
+    return at < 0 ? null : `${text.slice(0, at)}\uE000${text.slice(at, at + query.length)}\uE001${text.slice(at + query.length)}`;
+  };
+  const historyAnswer = (h, command, args) => {
+    const conv = (id) => {
+      const c = h.convs.find((x) => x.id === id);
+      if (!c) throw 'گفتگو پیدا نشد';
+      return c;
+    };
+    switch (command) {
+      case 'history_list': return { convs: listed(h), imported: !!h.imported, notice: null };
+      case 'history_import': {
+        if (h.imported) return { imported: 0 };
+        h.imported = true;
+        const fresh = args.convs.filter((c) => !h.convs.some((x) => x.id === c.id));
+        h.convs.push(...fresh.map((c, i) => ({
+          ...c, pinned: false, created: 1000 - i, updated: 1000 - i,
+          messages: c.messages.map((m, n) => ({ id: `${c.id}:${n}`, ...m })),
+        })));
+        return { imported: fresh.length };
+      }
+      case 'history_open': return conv(args.id).messages;
+      case 'history_append': {
+        let c = h.convs.find((x) => x.id === args.conv.id);
+        if (!c) {
+          c = { ...args.conv, pinned: false, created: Date.now(), updated: Date.now(), messages: [] };
+          h.convs.push(c);
+        }
+        c.messages = [...c.messages.filter((m) => m.id !== args.message.id), args.message];
+        c.updated = Date.now();
+        return null;
+      }
+      case 'history_update': {
+        const c = conv(args.conv);
+        c.messages = c.messages.map((m) => (m.id === args.message.id ? args.message : m));
+        return null;
+      }
+      case 'history_remove':
+        for (const c of h.convs) c.messages = c.messages.filter((m) => m.id !== args.id);
+        return null;
+      case 'history_rename': conv(args.id).title = args.title; return null;
+      case 'history_pin': conv(args.id).pinned = args.on; return null;
+      case 'history_delete': conv(args.id).deleted = true; return null;
+      case 'history_restore': conv(args.id).deleted = false; return null;
+      case 'history_search': {
+        const hits = [];
+        for (const c of h.convs.filter((x) => !x.deleted)) {
+          const t = mark(c.title, args.query);
+          if (t) hits.push({ conv: c.id, title: c.title, message: '', snippet: t });
+          for (const m of c.messages) {
+            const s = mark(m.content ?? m.goal ?? '', args.query);
+            if (s) hits.push({ conv: c.id, title: c.title, message: m.id, snippet: s });
+          }
+        }
+        return hits;
+      }
+      case 'history_export':
+        (h.exports ??= []).push({ id: args.id, format: args.format });
+        return `/home/person/Downloads/export.${args.format === 'json' ? 'json' : 'md'}`;
+      default: throw `command ${command} not found`;
+    }
+  };
+
   const answer = (command, args) => {
     const settings = read();
     if (settings.fail && Object.hasOwn(settings.fail, command)) throw settings.fail[command];
+    if (settings.history && command.startsWith('history_')) {
+      const result = historyAnswer(settings.history, command, args);
+      write(settings);
+      return result;
+    }
     switch (command) {
       case 'platform_name': return settings.platform ?? 'linux';
       case 'app_version': return settings.version ?? '0.4.0';

@@ -114,6 +114,29 @@ TEST_F(WlrPlatformTest, CapturesTheOutputWithWindowsAtTheirTruePositions) {
     EXPECT_NE(colour_at(img, d.bounds, {swatch.x + swatch.w / 2, swatch.y - 3}), magenta);
 }
 
+// A turned output is refused with a reason rather than captured sideways; turned back, it is
+// captured again.
+TEST_F(WlrPlatformTest, ARotatedOutputIsRefusedClearly) {
+    const auto capture = [&] {
+        auto displays = platform->screen->displays();
+        Image img;
+        return displays && !displays->empty() ? platform->screen->capture(displays->front(), img)
+                                              : Result<void>(Error{"no display"});
+    };
+    ASSERT_TRUE(capture());
+    ASSERT_EQ(run({"swaymsg", "output * transform 90"}), 0);
+    std::string refusal;
+    EXPECT_TRUE(eventually([&] {
+        const auto r = capture();
+        refusal = r ? "" : r.error();
+        return !r;
+    }));
+    EXPECT_NE(refusal.find("rotated"), std::string::npos) << refusal;
+    ASSERT_EQ(run({"swaymsg", "output * transform normal"}), 0);
+    EXPECT_TRUE(eventually([&] { return capture().ok(); }));
+    EXPECT_TRUE(settled());
+}
+
 TEST_F(WlrPlatformTest, TheAppsOwnXWaylandWindowIsMaskedWhereItIs) {
     // The app's windows run on XWayland and report X coordinates, the compositor's points.
     setenv("GDK_BACKEND", "x11", 1);

@@ -10,9 +10,14 @@
 #include <thread>
 
 #include "control/platform/x11/x11_connection.h"
+#include "control/platform/x11/x11_input.h"
+#include "control/platform/x11/x_clipboard.h"
+#include "tests/x11/support/desktop.h"
 
 namespace tarvin::control::x11 {
 namespace {
+
+using namespace std::chrono_literals;
 
 std::atomic<int> handler_calls{0};
 int count_a(::Display*, XErrorEvent*) { return ++handler_calls, 0; }
@@ -97,6 +102,34 @@ TEST(Connection, AnInnerTrapHidesTheOuterOneUntilItEnds) {
         EXPECT_EQ(inner.sync(), BadWindow);
     }
     EXPECT_EQ(outer.sync(), BadWindow);
+}
+
+// XWayland may go away under a Wayland session: the process goes on, and input and the
+// clipboard (whose thread meets the loss on its own) say computer control is unavailable.
+TEST(Connection, LosingTheServerMakesControlUnavailableWithoutEndingTheProcess) {
+    auto server = x11test::ExtraServer::start({});
+    ASSERT_TRUE(server);
+    auto synth = XTestInput(server->display()).create();
+    ASSERT_TRUE(synth) << synth.error();
+    auto clipboard = XClipboard::open(server->display());
+    ASSERT_TRUE(clipboard) << clipboard.error();
+    ASSERT_TRUE((*clipboard)->offer(ClipboardOffer::typed("x")));
+    auto conn = Connection::open(server->display());
+    ASSERT_TRUE(conn);
+    ASSERT_TRUE((*synth)->move({10, 10}));
+
+    server->stop();
+    const auto moved = (*synth)->move({20, 20});
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error(), display_lost);
+    const auto copy = (*clipboard)->copy(1s);
+    ASSERT_FALSE(copy);
+    EXPECT_EQ(copy.error(), display_lost);
+    EXPECT_FALSE((*clipboard)->owns());
+    ErrorTrap trap((*conn)->get());
+    EXPECT_EQ(trap.sync(), ErrorTrap::lost_code);
+    EXPECT_TRUE((*conn)->lost());
+    EXPECT_FALSE(XTestInput(server->display()).create());
 }
 
 }  // namespace

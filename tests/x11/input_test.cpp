@@ -216,6 +216,7 @@ TEST_F(InputTest, ADiscardedSynthesizerReleasesItsKeysAndGivesBoundKeysBack) {
     XCloseDisplay(dpy);
 }
 
+// Both cores kept busy by spin loops while this lives, ended by their ids at the end.
 TEST(Input, WithoutXTestCreationFailsClearlyAndThePermissionSaysSo) {
     auto server = ExtraServer::start({"-extension", "XTEST"});
     ASSERT_TRUE(server);

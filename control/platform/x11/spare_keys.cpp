@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "control/platform/x11/client_round_trip.h"
 #include "control/platform/x11/keyboard_layout.h"
 #include "control/platform/x11/x11_connection.h"
 
@@ -14,25 +15,48 @@ std::mutex binding_mutex;
 }  // namespace
 
 Result<std::uint8_t> SpareKeys::bind(char32_t ch) {
-    for (const auto& [c, kc] : bound_)
-        if (c == ch) return kc;
-    if (spare_.empty()) return fail("no free key to type the character U+" + std::to_string(ch) + " with");
-    if (bound_.size() == spare_.size()) restore();
+    if (auto kc = leases_.bound(ch)) return *kc;
+    if (leases_.size() == 0) return fail("no free key to type the character U+" + std::to_string(ch) + " with");
+    const auto slot = leases_.next();
+    if (!slot) return fail("every free key is held down, so the character U+" + std::to_string(ch) + " cannot be typed");
+    if (slot->unread && !caught_up())
+        return fail("the focused window did not take the keys typed so far in time");
     if (!lock_.owns_lock()) lock_ = std::unique_lock(binding_mutex);
+    if (auto r = set(slot->keycode, keysym_of(ch)); !r) return Error{r.error()};
+    leases_.bind(slot->keycode, ch);
+    return slot->keycode;
+}
 
-    const std::uint8_t kc = spare_[bound_.size()];
-    if (auto r = set(kc, keysym_of(ch)); !r) return Error{r.error()};
-    bound_.emplace_back(ch, kc);
-    return kc;
+void SpareKeys::pressed(std::uint8_t keycode) {
+    leases_.pressed(keycode);
+    last_use_ = std::chrono::steady_clock::now();
+}
+
+void SpareKeys::released(std::uint8_t keycode) {
+    leases_.released(keycode);
+    last_use_ = std::chrono::steady_clock::now();
+}
+
+bool SpareKeys::caught_up() {
+    XSync(dpy_, False);
+    switch (focused_client_caught_up(dpy_, answer_time)) {
+        case CaughtUp::yes: break;
+        case CaughtUp::no_answer: return false;
+        case CaughtUp::cannot_tell: {
+            const auto since = std::chrono::steady_clock::now() - last_use_;
+            if (since < settle) std::this_thread::sleep_for(settle - since);
+            break;
+        }
+    }
+    leases_.all_seen();
+    return true;
 }
 
 void SpareKeys::restore() {
-    if (!bound_.empty()) {
-        const auto since = std::chrono::steady_clock::now() - last_use_;
-        if (since < settle) std::this_thread::sleep_for(settle - since);
-        for (const auto& [c, kc] : bound_) (void)set(kc, NoSymbol);
-        bound_.clear();
-    }
+    const bool lost = conn_.lost();  // nothing to give back to a server that is gone
+    if (!lost && leases_.unread()) (void)caught_up();  // given back even so: the keymap is the person's
+    for (std::uint8_t kc : leases_.take_back())
+        if (!lost) (void)set(kc, NoSymbol);
     if (lock_.owns_lock()) lock_.unlock();
 }
 

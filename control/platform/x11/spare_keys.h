@@ -2,48 +2,59 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <utility>
 #include <vector>
 
+#include "control/key_leases.h"
+#include "control/platform/x11/x11_connection.h"
 #include "control/platform/x11/x11_handles.h"
 #include "base/result.h"
 
 namespace tarvin::control::x11 {
 
 // Characters that the layout cannot type, bound for a while to keycodes that have no
-// symbols, and those keycodes given back afterwards. Clients reload their keymap only when
-// MappingNotify reaches them, and read it while translating the key event that follows, so a
-// keycode is given back only after `settle` has passed since its last use: sooner, a busy
-// client would translate the key with the restored (empty) mapping.
+// symbols, and those keycodes given back afterwards. Clients reload their keymap when
+// MappingNotify reaches them and translate a key with the mapping of the moment they read it,
+// so a keycode is rebound or given back only after the focused client has answered a ping
+// sent behind its presses (see KeyLeases); a client that cannot be asked gets `settle` after
+// the last press instead.
 //
 // Bindings change the whole server's keymap, so one process-wide lock keeps this process's
 // synthesizers from binding at the same time; it is held from the first binding until the
 // keycodes are given back.
 class SpareKeys {
 public:
+    // How long a client that answers no pings is given to read its keys.
     static constexpr std::chrono::milliseconds settle{150};
+    // How long a busy client may take to answer.
+    static constexpr std::chrono::milliseconds answer_time{5000};
 
-    SpareKeys(::Display* dpy, std::vector<std::uint8_t> spare) : dpy_(dpy), spare_(std::move(spare)) {}
+    SpareKeys(const Connection& conn, std::vector<std::uint8_t> spare)
+        : conn_(conn), dpy_(conn.get()), leases_(std::move(spare)) {}
     ~SpareKeys() { restore(); }
     SpareKeys(const SpareKeys&) = delete;
     SpareKeys& operator=(const SpareKeys&) = delete;
 
-    // The keycode bound to `ch`, binding it now if needed. When every spare keycode is
-    // taken, the bindings are first given back (after the settle time).
+    // The keycode bound to `ch`, binding it now if needed. When every spare keycode is taken,
+    // the least recently used one is rebound once the focused client has read its presses;
+    // fails when that client does not answer in time.
     Result<std::uint8_t> bind(char32_t ch);
 
     // Notes that a bound key was just pressed or released.
-    void used() { last_use_ = std::chrono::steady_clock::now(); }
+    void pressed(std::uint8_t keycode);
+    void released(std::uint8_t keycode);
 
-    // Gives every keycode back, once clients have had time to read them.
+    // Gives every keycode back once the focused client has read its presses (or has had no
+    // answer in `answer_time`).
     void restore();
 
 private:
+    // Waits until the focused client has read what was sent; false when it did not answer.
+    bool caught_up();
     Result<void> set(std::uint8_t keycode, unsigned long keysym);
 
+    const Connection& conn_;
     ::Display* dpy_;
-    std::vector<std::uint8_t> spare_;
-    std::vector<std::pair<char32_t, std::uint8_t>> bound_;
+    KeyLeases leases_;
     std::unique_lock<std::mutex> lock_;
     std::chrono::steady_clock::time_point last_use_{};
 };

@@ -16,6 +16,11 @@ namespace tarvin::control::x11 {
 // out on its own thread (GDK's error traps do): each connection catches its own errors, so an
 // error is seen by the ErrorTrap on that connection and by nothing else, and an error outside
 // any trap is dropped instead of ending the process.
+//
+// Nor does the loss of the server end it (XWayland may go away under a Wayland session): the
+// connection is marked lost, every later call on it does nothing, and this layer's parts fail
+// with `display_lost`. Other connections of the process (the toolkit's) keep the I/O error
+// handling they had.
 class Connection {
 public:
     // `name` as for XOpenDisplay; empty means $DISPLAY.
@@ -26,11 +31,16 @@ public:
 
     _XDisplay* get() const { return dpy_; }
     unsigned long root() const;
+    // Whether the connection to the server broke.
+    bool lost() const;
 
 private:
     explicit Connection(_XDisplay* dpy) : dpy_(dpy) {}
     _XDisplay* dpy_;
 };
+
+// The failure of every action on a connection whose server went away.
+inline constexpr const char* display_lost = "the connection to the X display was lost, so computer control is unavailable";
 
 // Collects the X errors that requests on one of this layer's connections cause while it lives.
 // Requests are asynchronous, so sync() waits for the server and then answers what happened.
@@ -42,8 +52,10 @@ public:
     ErrorTrap(const ErrorTrap&) = delete;
     ErrorTrap& operator=(const ErrorTrap&) = delete;
 
-    // Waits for every request so far; answers the X error code of the first failure, 0 if none.
+    // Waits for every request so far; answers the X error code of the first failure, 0 if none,
+    // and `lost_code` when the connection broke.
     int sync();
+    static constexpr int lost_code = -1;
 
 private:
     _XDisplay* const display_;

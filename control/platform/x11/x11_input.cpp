@@ -36,12 +36,13 @@ class XTestSynth final : public InputSynth {
 public:
     XTestSynth(std::unique_ptr<Connection> conn, std::optional<KeyboardLayout> layout)
         : conn_(std::move(conn)), dpy_(conn_->get()), layout_(std::move(layout)),
-          spare_(dpy_, layout_ ? layout_->spare_keycodes() : std::vector<std::uint8_t>{}) {
+          spare_(*conn_, layout_ ? layout_->spare_keycodes() : std::vector<std::uint8_t>{}) {
         // Our events must get through even while another client holds a server grab.
         XTestGrabControl(dpy_, True);
     }
 
     ~XTestSynth() override {
+        if (conn_->lost()) return;  // nothing is held on a server that is gone
         for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) send_key(it->keycode, false);
         if (std::any_of(held_keys_.begin(), held_keys_.end(), [](const Held& h) { return h.shift; }))
             send_key(keycode_shift, false);
@@ -83,7 +84,7 @@ public:
         if (!held) return Error{held.error()};
         if (held->shift) send_key(keycode_shift, true);
         send_key(held->keycode, true);
-        if (held->bound) spare_.used();
+        if (held->bound) spare_.pressed(held->keycode);
         held_keys_.push_back(*held);
         return flush();
     }
@@ -95,7 +96,7 @@ public:
         held_keys_.erase(std::next(it).base());
         send_key(h.keycode, false);
         if (h.shift) send_key(keycode_shift, false);
-        if (h.bound) spare_.used();
+        if (h.bound) spare_.released(h.keycode);
         return flush();
     }
 
@@ -112,8 +113,11 @@ public:
             send_key(stroke->keycode, true);
             send_key(stroke->keycode, false);
             if (stroke->shift) send_key(keycode_shift, false);
+            if (stroke->bound) {
+                spare_.pressed(stroke->keycode);
+                spare_.released(stroke->keycode);
+            }
             if (auto r = flush(); !r) return r;
-            spare_.used();
         }
         // Bound keys are given back when the synthesizer is discarded, not here: a long text
         // typed in pieces binds each of its characters once, not once per piece.
@@ -172,7 +176,9 @@ private:
     // Waits until the server has taken the events, so that the pauses between calls are real.
     Result<void> flush() {
         ErrorTrap trap(dpy_);
-        if (trap.sync() != 0) return fail("the X server refused a synthesized input event");
+        const int code = trap.sync();
+        if (code == ErrorTrap::lost_code) return fail(display_lost);
+        if (code != 0) return fail("the X server refused a synthesized input event");
         return {};
     }
 

@@ -14,8 +14,10 @@ constexpr const char* windows_unread = "پنجره‌های روی صفحه خو
 
 Result<Json> capture(Services& s, const Call&) {
     if (!s.control || !s.guard) return fail(no_control);
+    const auto own = s.shell.visible_window_frames();
+    if (!own) return fail(windows_unread);
     std::vector<control::Rect> windows;
-    for (const WindowFrame& f : s.shell.visible_window_frames()) windows.push_back({f.x, f.y, f.width, f.height});
+    for (const WindowFrame& f : *own) windows.push_back({f.x, f.y, f.width, f.height});
     return guarded([&]() -> Result<Json> {
         // Terminals and password stores are masked like the app's own windows; a desktop that
         // does not say where they are gives no picture.

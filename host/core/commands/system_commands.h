@@ -8,7 +8,6 @@ namespace tarvin {
 bool allowed_url(const Config& config, std::string_view url);
 
 Result<Json> open_url(Services& s, const Call& call);
-Result<Json> save_download(Services& s, const Call& call);
 Result<Json> relaunch(Services& s, const Call& call);
 Result<Json> app_version(Services& s, const Call& call);
 Result<Json> platform_name(Services& s, const Call& call);

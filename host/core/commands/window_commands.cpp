@@ -58,7 +58,14 @@ Result<Json> set_mode(Services& s, const Call& call) {
     const Rect display = *placed;
 
     if (mode == "dialog") {
-        if (auto r = place(shell, window, dialog_rect(display)); !r) return r;
+        // The page may say how tall its dialog's content is; the table does not list this
+        // optional argument, so it is checked here.
+        std::optional<double> height;
+        if (const auto it = call.args.find("height"); it != call.args.end()) {
+            if (!it->is_number() || it->get<double>() < 0) return fail("invalid height");
+            height = it->get<double>();
+        }
+        if (auto r = place(shell, window, dialog_rect(display, height)); !r) return r;
         if (auto r = shell.show(window); !r) return fail(r.error());
         if (auto r = shell.focus(window); !r) return fail(r.error());
         return done_or(shell.set_always_on_top(window, true));
@@ -89,6 +96,12 @@ Result<Json> frame(Services& s, const Call& call) {
         (void)shell.ignore_mouse(piece.label);
     }
     return Json(nullptr);
+}
+
+Result<Json> set_zoom(Services& s, const Call& call) {
+    const int percent = call.args.at("percent").get<int>();
+    if (percent < zoom_min_percent || percent > zoom_max_percent) return fail("zoom out of range");
+    return done_or(s.shell.set_zoom(call.window, percent / 100.0));
 }
 
 }  // namespace tarvin

@@ -46,10 +46,17 @@ test('a reply streams in and renders as Persian markdown', async () => {
   const { html, text } = await lastReply();
   assert.match(text, new RegExp(`«${FIRST}»`));
   assert.match(html, /<(b|strong)>تاروین<\/\1>/);
-  assert.match(html, /<code>npm test<\/code>/);
-  assert.equal((html.match(/<li>/g) ?? []).length, 3);
-  assert.match(html, /<pre[^>]*><code[^>]*>[^]*const salam = 'سلام دنیا';[^]*<\/code><\/pre>/);
+  assert.match(html, /<code dir="ltr">npm test<\/code>/);
+  assert.equal((html.match(/<li[ >]/g) ?? []).length, 3);
   assert.doesNotMatch(html, /```|\*\*/, 'no markdown left unrendered');
+  // The code block's language comes from the app's own scheme when first needed.
+  const code = await waitFor(async () => {
+    const block = await app.driver.run(`const code = [...document.querySelectorAll('#msgs .msg.assistant pre code')].pop();
+      return code ? { html: code.outerHTML, label: code.closest('.code-block').querySelector('.code-lang')?.textContent } : null;`);
+    return block?.html.includes('hljs-keyword') && block;
+  }, { timeout: 10000, what: 'the highlighted code block' });
+  assert.equal(code.label, 'js');
+  assert.match(code.html, /<span class="hljs-keyword">const<\/span> salam = <span class="hljs-string">'سلام دنیا'<\/span>;/);
   await painted(app.driver);
   checkpoint('chat-reply');
 });
@@ -70,7 +77,7 @@ test('a reply is cancelled half-way, and the chat survives a restart', async () 
     { what: 'the conversation after the restart' });
   const shown = await app.driver.run(`return {
     convs: [...document.querySelectorAll('#conv-list .conv .t')].map((b) => b.textContent),
-    msgs: [...document.querySelectorAll('#msgs .msg')].map((m) => [m.classList.contains('user') ? 'user' : 'assistant', m.textContent]),
+    msgs: [...document.querySelectorAll('#msgs .msg')].map((m) => [m.classList.contains('user') ? 'user' : 'assistant', m.querySelector('.msg-text').textContent]),
   };`);
   assert.equal(shown.convs.length, 1);
   assert.deepEqual(shown.msgs.map(([role]) => role), ['user', 'assistant', 'user', 'assistant']);

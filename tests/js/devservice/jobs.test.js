@@ -79,6 +79,24 @@ test('a video job serves a real WebM file; the gallery lists jobs newest first b
   assert.deepEqual((await json('/api/v1/jobs?limit=1')).data.map((j) => j.id), [image.id]);
 });
 
+// Large media for saving tests: the clip, then a Void element (ID 0xEC, eight-byte size)
+// filling the file to the size asked.
+test('a video can be padded to a size asked for', async () => {
+  const plain = async () => {
+    const video = await json('/api/v1/videos', { method: 'POST', body: { model: 'tarvin-video', prompt: 'موج', duration: 5, aspect_ratio: '1:1' } });
+    const { job } = await watch(video.id);
+    return Buffer.from(await (await call(`/api/v1/assets/${job.assets[0].id}`)).arrayBuffer());
+  };
+  const clip = await plain();
+  await svc.control.config({ video_bytes: 100_000 });
+  const padded = await plain();
+  assert.equal(padded.length, 100_000);
+  assert.ok(padded.subarray(0, clip.length).equals(clip));
+  assert.equal(padded[clip.length], 0xec);
+  assert.equal(padded[clip.length + 1], 0x01);
+  assert.equal(Number(padded.readBigUInt64BE(clip.length + 1) & 0xffffffffffffffn), 100_000 - clip.length - 9);
+});
+
 test('job requests with bad fields or too little credit are refused', async () => {
   const cases = [
     ['/api/v1/images', { model: 'tarvin-image', prompt: '   ', n: 1 }, 400],

@@ -3,7 +3,8 @@ import assert from 'node:assert/strict';
 import { icon, ICON_NAMES } from '../../../ui/main/js/icons.js';
 
 const NAMES = ['chat', 'image', 'video', 'grid', 'settings', 'plus', 'send', 'stop', 'monitor',
-  'download', 'x', 'wallet', 'logout', 'external', 'sparkle', 'trash', 'refresh', 'play'];
+  'download', 'x', 'wallet', 'logout', 'external', 'sparkle', 'trash', 'refresh', 'play', 'menu',
+  'copy', 'check', 'edit', 'alert', 'keyboard', 'pin'];
 
 test('the set holds every icon the page names, each with a drawing', () => {
   assert.deepEqual([...ICON_NAMES].sort(), [...NAMES].sort());

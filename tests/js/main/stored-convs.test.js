@@ -36,6 +36,13 @@ test('stored conversations of every damaged shape: bad entries go, the rest stay
     ['a task entry with fields of the wrong type', [conv('a', [{ kind: 'task', tid: 9, goal: null,
       state: 3, steps: ['ok', null, 4], summary: [] }])],
     [conv('a', [{ kind: 'task', tid: '9', goal: '', state: '', steps: ['ok'], summary: '' }])]],
+    ['a failed reply keeps its failure text, with or without text before it; a failure that is not a text goes',
+      [conv('a', [user('q'), { role: 'assistant', content: '', error: 'اعتبار کافی نیست.' }, user('q2'),
+        { role: 'assistant', content: 'نیمی', error: 'قطع شد' }, user('q3'), { role: 'assistant', content: 'r', error: 5 },
+        user('q4'), { role: 'assistant', content: '', error: {} }])],
+      [conv('a', [user('q'), { role: 'assistant', content: '', error: 'اعتبار کافی نیست.' }, user('q2'),
+        { role: 'assistant', content: 'نیمی', error: 'قطع شد' }, user('q3'), reply('r'),
+        user('q4'), { role: 'assistant', content: PLACEHOLDER, interrupted: true }])]],
     ['well-formed conversations come back as they were', [conv('a', [user('q'), reply('r'), task]),
       conv('b', [])], [conv('a', [user('q'), reply('r'), task]), conv('b', [])]],
   ];

@@ -39,7 +39,7 @@ async function openApp(options) {
     { what: 'the app with its models' });
 }
 
-const replyText = () => text(page, '.msg.assistant >> nth=-1');
+const replyText = () => text(page, '.msg.assistant >> nth=-1 >> .msg-text');
 const stored = () => page.evaluate(() => JSON.parse(localStorage.getItem('convs')));
 const chatRequests = () => control.log({ path: '/api/v1/chat/completions', method: 'POST' });
 
@@ -67,7 +67,7 @@ test('a reply streams in, is drawn as markdown and the conversation is kept', as
   const reply = page.locator('.msg.assistant .msg-text');
   assert.equal(await reply.locator('ul > li').count(), 3);
   assert.match(await reply.locator('pre > code').innerText(), /console\.log\(salam\);/);
-  assert.equal(await text(page, '.msg.user'), 'یک فهرست کوتاه بده');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'یک فهرست کوتاه بده');
 
   const [request] = await chatRequests();
   assert.deepEqual(request.body, {
@@ -84,7 +84,7 @@ test('a reply streams in, is drawn as markdown and the conversation is kept', as
   assert.ok(convs[0].messages[1].content.endsWith(REPLY_END));
   assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('m-chat'))), 'tarvin-chat-pro');
   assert.equal(await text(page, '#conv-list .conv.on .t'), 'یک فهرست کوتاه بده');
-  await until(async () => (await text(page, '#bal-n')) === '۴۹۸ اعتبار', { what: 'the balance refreshed' });
+  await until(async () => (await text(page, '#bal-n')) === 'اعتبار: ۴۹۸', { what: 'the balance refreshed' });
 });
 
 test('the conversations and the chosen model survive a reload', async () => {
@@ -100,11 +100,11 @@ test('the conversations and the chosen model survive a reload', async () => {
   await openApp({ keepStorage: true });
   assert.deepEqual(await page.locator('#conv-list .conv .t').allInnerTexts(), ['دومی', 'اولی']);
   assert.equal(await text(page, '#conv-list .conv.on .t'), 'دومی', 'the first conversation opens');
-  assert.equal(await text(page, '.msg.user'), 'دومی');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'دومی');
   assert.equal(await page.inputValue('#chat-model'), 'tarvin-chat-mini');
 
   await page.click('#conv-list .conv >> nth=1');
-  assert.equal(await text(page, '.msg.user'), 'اولی');
+  assert.equal(await text(page, '.msg.user .msg-text'), 'اولی');
   assert.deepEqual(await page.locator('#conv-list .conv .t').allInnerTexts(), ['دومی', 'اولی'],
     'opening does not reorder');
 
@@ -138,22 +138,34 @@ test('a reply cancelled before any text reads "…"', async () => {
   await until(async () => (await replyText()) === '…', { what: 'the empty reply' });
 });
 
-test('a 402 shows the notice in the reply and the credit toast', async () => {
+// A failure has a look of its own under the reply: an icon of the page's set (no emoji, which
+// needs a font that may be missing), its text, and a retry; it is stored apart from the text.
+const failure = () => page.locator('.msg.assistant >> nth=-1 >> .msg-error');
+
+test('a 402 shows the failure under the reply and the credit toast', async () => {
   await control.credit(0);
   await openApp();
   await sendText('سلام');
   await until(() => isVisible(page, '#toast'), { what: 'the toast' });
   assert.equal(await text(page, '#toast'), NO_CREDIT);
-  assert.equal(await replyText(), '⚠️ اعتبار کافی نیست.');
+  assert.equal(await failure().locator('.msg-error-text').innerText(), 'اعتبار کافی نیست.');
+  assert.equal(await failure().locator(':scope > svg.i').count(), 1);
+  assert.equal(await failure().locator('[data-act="retry"]').count(), 1);
+  assert.equal(await replyText(), '', 'no text came');
+  assert.doesNotMatch(await text(page, '.msg.assistant >> nth=-1'), /⚠️/);
+  assert.deepEqual((await stored())[0].messages[1], { role: 'assistant', content: '', error: 'اعتبار کافی نیست.' });
 });
 
-test('an error inside the stream is appended after the text that came', async () => {
+test('an error inside the stream is shown after the text that came', async () => {
   await control.fault({ path: '/api/v1/chat/completions', stream: { after: 5, error: 'مدل از کار افتاد.' } });
   await openApp();
   await sendText('سلام');
-  await until(async () => (await replyText()).includes('⚠️ مدل از کار افتاد.'), { what: 'the notice' });
-  const content = (await stored())[0].messages[1].content;
-  assert.match(content, /^سلام! .+\n\n⚠️ مدل از کار افتاد\.$/s);
+  await until(async () => (await failure().count()) === 1, { what: 'the failure' });
+  assert.equal(await failure().locator('.msg-error-text').innerText(), 'مدل از کار افتاد.');
+  const reply = (await stored())[0].messages[1];
+  assert.match(reply.content, /^سلام! .+$/s);
+  assert.equal(reply.error, 'مدل از کار افتاد.');
+  assert.match(await replyText(), /^سلام! /);
   assert.equal(await isVisible(page, '#toast'), false);
 });
 

@@ -24,10 +24,18 @@ export async function until(check, { timeout = 10000, every = 25, what = 'condit
   }
 }
 
-export async function startStack() {
+// The policy the app's scheme sends with its pages (host/gtk/web_context.cpp), for `service`.
+export const appPolicy = (service) => `default-src 'self'; connect-src 'self' ${service}; img-src 'self' data: blob: `
+  + `${service}; media-src 'self' blob:; style-src 'self' 'unsafe-inline'; font-src 'self' data:; script-src 'self'`;
+
+// With `policy`, the pages are served with the app's security policy; with `bundle` (an async
+// function of the service URL that answers a folder of scripts/bundle-pages.mjs), their scripts
+// come from that bundle.
+export async function startStack({ policy = false, bundle } = {}) {
   const svc = await startService({ port: 0 });
   const service = { url: svc.url, key: svc.demoKey, control: controlClient(svc.url) };
-  const ui = await serveUi({ apiUrl: service.url });
+  const ui = await serveUi({ apiUrl: service.url, csp: policy ? appPolicy(service.url) : undefined,
+    bundle: bundle && await bundle(service.url) });
   const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: CHROMIUM_ARGS });
   await mkdir(OUTPUT, { recursive: true });
   return {
@@ -44,8 +52,8 @@ export async function startStack() {
 
 // A page of its own context with the host double installed; uncaught page errors are kept.
 // The stack of one test file, with its service's control and, unless asked not to, one page.
-export async function openStack({ page = true } = {}) {
-  const stack = await startStack();
+export async function openStack({ page = true, policy = false, bundle } = {}) {
+  const stack = await startStack({ policy, bundle });
   return { stack, control: stack.service.control, page: page ? await newAppPage(stack.browser) : undefined };
 }
 

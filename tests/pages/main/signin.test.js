@@ -116,7 +116,7 @@ test('sign-in: the code matches the browser page, the claimed key is stored and 
   const me = await control.log({ path: '/api/v1/me' });
   assert.equal(me.at(-1).headers.authorization, `Bearer ${key}`);
   assert.equal(await text(page, '#who-name'), 'کاربر نمونه');
-  assert.equal(await text(page, '#bal-n'), '۵۰۰ اعتبار');
+  assert.equal(await text(page, '#bal-n'), 'اعتبار: ۵۰۰');
   assert.equal(await text(page, '#hello-title'), 'سلام کاربر؛ چه کاری از دستم برمی‌آید؟');
   await until(async () => (await page.locator('#hello-chips .chip').count()) === 3,
     { what: 'the three chat chips' });
@@ -240,10 +240,10 @@ test('the host platform decides the macos class; a failed platform_name leaves t
 
 test('focus refreshes the account shown', async () => {
   await openWithHost(page, home, { key: stack.service.key });
-  await until(async () => (await text(page, '#bal-n')) === '۵۰۰ اعتبار', { what: 'the balance' });
+  await until(async () => (await text(page, '#bal-n')) === 'اعتبار: ۵۰۰', { what: 'the balance' });
   await control.credit(0);
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
-  await until(async () => (await text(page, '#bal-n')) === '۰ اعتبار', { what: 'the new balance' });
+  await until(async () => (await text(page, '#bal-n')) === 'اعتبار: ۰', { what: 'the new balance' });
 });
 
 test('a second toast replaces the first and is shown for a full 3800 ms', async () => {

@@ -87,7 +87,7 @@ test('a balance of zero and a missing balance both show zero; no name shows the 
   await openApp(stack, page);
   await openSheet();
   assert.deepEqual([await text(page, '#st-name'), await text(page, '#st-bal')], ['حساب من', '۰ اعتبار']);
-  assert.equal(await text(page, '#bal-n'), '…', 'the side bar shows the missing balance as such');
+  assert.equal(await text(page, '#bal-n'), 'اعتبار: …', 'the side bar shows the missing balance as such');
 });
 
 test('on macOS the permission rows follow the host and are painted again after a request', async () => {

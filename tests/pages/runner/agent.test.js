@@ -8,6 +8,7 @@ import { join } from 'node:path';
 import sharp from 'sharp';
 import { OUTPUT, newAppPage, openStack, until } from '../main/harness.js';
 import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
+import { assertAccessible } from '../../support/axe.js';
 
 const SHOTS = join(OUTPUT, 'runner');
 const GOAL = 'یک ایمیل برای علی بفرست و بگو فردا می‌آیم';
@@ -64,11 +65,20 @@ const order = (sels) => page.evaluate((ids) => {
 }, sels);
 const dialogTitle = async (title) => (await mode()) === 'dialog' && (await inner('#dlg-title')) === title;
 
-// The host sizes the window for each face; the test does the same before a screenshot.
+// The host sizes the window for each face; the test does the same before a screenshot: a dialog
+// as tall as the page measured it, which then shows its whole content without scrolling. Each
+// face shown is checked at level AA in both palettes too.
 async function snap(name) {
-  const last = (await calls('set_mode')).at(-1)?.mode;
-  await page.setViewportSize(last === 'dialog' ? { width: 540, height: 660 } : { width: 520, height: 60 });
+  const last = (await calls('set_mode')).at(-1);
+  const dialog = last?.mode === 'dialog';
+  await page.setViewportSize(dialog ? { width: 540, height: last.height ?? 660 } : { width: 520, height: 60 });
+  if (dialog && (await page.locator('#dlg-perms').isHidden())) {
+    assert.ok(last.height > 100 && last.height < 660, `${name}: the dialog asks for ${last.height}`);
+    assert.equal(await page.locator('#dialog').evaluate((d) => d.scrollHeight <= d.clientHeight), true,
+      `${name}: the content fits the height asked for`);
+  }
   await page.screenshot({ path: join(SHOTS, `${name}.png`) });
+  await assertAccessible(page, `the runner's ${name}`);
 }
 
 async function openRunner(settings = {}, storage = {}) {

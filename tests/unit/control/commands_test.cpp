@@ -72,6 +72,11 @@ TEST(ControlCommands, CaptureAnswersTheShotAndKeepsItsGeometry) {
     h.access->shown = std::nullopt;
     EXPECT_EQ(h.call("agent", "capture").error(), "پنجره‌های روی صفحه خوانده نشد");
     h.access->shown = std::vector<control::StackedWindow>{};
+    // Nor does one where the app's own windows cannot be found: they might show the chat.
+    h.shell.own_frames = std::nullopt;
+    EXPECT_EQ(h.call("agent", "capture").error(), "پنجره‌های روی صفحه خوانده نشد");
+    EXPECT_EQ(h.state.geo.get(), (control::Geo{1280, 800, 0, 0, 1440, 900}));
+    h.shell.own_frames = std::vector<WindowFrame>{};
 
     // A failed capture leaves the earlier geometry, which the next action still uses.
     h.screen->capture_error = "the display went away";

@@ -46,8 +46,8 @@ public:
 class RecordingSynth final : public InputSynth {
 public:
     RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on,
-                   std::function<void()> after)
-        : log_(log), clock_(clock), fail_on_(std::move(fail_on)), after_(std::move(after)) {}
+                   std::function<void()> after, bool pastes = false)
+        : log_(log), clock_(clock), fail_on_(std::move(fail_on)), after_(std::move(after)), pastes_(pastes) {}
     ~RecordingSynth() override { log_.push_back("discarded"); }
 
     Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
@@ -58,6 +58,7 @@ public:
     Result<void> key_up(Key k) override { return note("key_up " + name(k)); }
     Result<void> key_click(Key k) override { return note("key_click " + name(k)); }
     Result<void> type_text(std::string_view t) override { return note("type " + std::string(t)); }
+    bool pastes(std::string_view) const override { return pastes_; }
     Result<void> scroll(Axis a, std::int32_t lines) override {
         return note(std::string(a == Axis::vertical ? "scroll v " : "scroll h ") + std::to_string(lines));
     }
@@ -82,6 +83,7 @@ private:
     FakeClock& clock_;
     std::optional<std::string> fail_on_;
     std::function<void()> after_;
+    bool pastes_;
 };
 
 class RecordingInput final : public InputFactory {
@@ -90,13 +92,14 @@ public:
 
     Result<std::unique_ptr<InputSynth>> create() override {
         if (refuse) return fail("no input permission");
-        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on, after_each));
+        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on, after_each, pastes));
     }
 
     std::vector<std::string> log;
     bool refuse = false;
     std::optional<std::string> fail_on;  // a call whose record starts with this fails
     std::function<void()> after_each;     // runs after every call is recorded
+    bool pastes = false;                  // its synthesizers paste text rather than type it
 
 private:
     FakeClock& clock_;

@@ -180,6 +180,27 @@ TEST_F(PerformTest, LongTextGoesInPiecesAndAStopEndsItBetweenThem) {
     EXPECT_THAT(input.log, ElementsAre("discarded"));
 }
 
+// A synthesizer that pastes gets the text whole, once, after one look at the stop; a line
+// break still ends a piece, so that the focus it may move is checked again.
+TEST_F(PerformTest, APastedTextGoesWholeOnceAndAStopBeforeItPastesNothing) {
+    input.pastes = true;
+    const auto text = greetings(2000);
+    auto said = run(one_to_one, type_action(text));
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_EQ(*said, "Typed 10000 characters.");
+    EXPECT_THAT(input.log, ElementsAre("type " + encode_utf8(text) + " q151500 e(0,0)", "discarded"));
+
+    input.log.clear();
+    said = run(one_to_one, type_action(U"سلام\nدنیا"));
+    ASSERT_TRUE(said.ok()) << said.error();
+    EXPECT_THAT(input.log, ElementsAre("type سلام\n q1635 e(0,0)", "sleep 150", "type دنیا q1485 e(0,0)", "discarded"));
+
+    input.log.clear();
+    STOP = true;
+    EXPECT_FALSE(run(one_to_one, type_action(text)).ok());
+    EXPECT_THAT(input.log, ElementsAre("discarded"));
+}
+
 TEST_F(PerformTest, TextOver10000CharactersIsRefusedAndEscapeInTheTextKeepsTheWatcherQuiet) {
     auto said = run(one_to_one, type_action(greetings(2000) + U"!"));
     ASSERT_FALSE(said.ok());

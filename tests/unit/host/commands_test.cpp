@@ -78,7 +78,7 @@ TEST(Report, MovesTheMainWindowBeforeTheEventByType) {
     EXPECT_TRUE(h.shell.events.empty());
 }
 
-TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
+TEST(SetMode, PlacesTheBarBelowTheTopEdgeAndTheDialogInTheMiddle) {
     struct Case {
         std::string mode;
         int display_h;
@@ -86,8 +86,8 @@ TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
     } cases[] = {
         {"bar", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
         {"BAR", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
-        {"dialog", 900, {"size agent 540x660", "move agent 450,12", "show agent", "focus agent", "on_top agent 1"}},
-        {"dialog", 700, {"size agent 540x640", "move agent 450,12", "show agent", "focus agent", "on_top agent 1"}},
+        {"dialog", 900, {"size agent 540x660", "move agent 450,120", "show agent", "focus agent", "on_top agent 1"}},
+        {"dialog", 700, {"size agent 540x640", "move agent 450,30", "show agent", "focus agent", "on_top agent 1"}},
         {"hidden", 900, {"hide agent", "yield_focus"}},
     };
     for (const auto& c : cases) {
@@ -95,6 +95,35 @@ TEST(SetMode, PlacesBarAndDialogCentredBelowTheTopEdge) {
         h.shell.primary = Monitor{0, 0, 1440, c.display_h, 1.0};
         ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", c.mode}}).ok());
         EXPECT_EQ(h.shell.ops, c.ops) << c.mode;
+    }
+}
+
+// The page measures its dialog's content; the window takes that height, rounded up, within its
+// least and most heights, and stays centred.
+TEST(SetMode, DialogTakesTheHeightOfItsContent) {
+    struct Case {
+        Json height;
+        int display_h;
+        std::string size, move;
+    } cases[] = {
+        {300, 900, "size agent 540x300", "move agent 450,300"},
+        {299.2, 900, "size agent 540x300", "move agent 450,300"},
+        {50, 900, "size agent 540x160", "move agent 450,370"},
+        {2000, 900, "size agent 540x660", "move agent 450,120"},
+        {2000, 500, "size agent 540x440", "move agent 450,30"},
+        {0, 200, "size agent 540x140", "move agent 450,30"},
+    };
+    for (const auto& c : cases) {
+        HostHarness h;
+        h.shell.primary = Monitor{0, 0, 1440, c.display_h, 1.0};
+        ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "dialog"}, {"height", c.height}}).ok()) << c.height;
+        EXPECT_EQ(h.shell.ops.at(0), c.size) << c.height << " on " << c.display_h;
+        EXPECT_EQ(h.shell.ops.at(1), c.move) << c.height << " on " << c.display_h;
+    }
+    for (const Json& bad : {Json("300"), Json(-1), Json(nullptr), Json::array()}) {
+        HostHarness h;
+        EXPECT_EQ(h.call("agent", "set_mode", {{"mode", "dialog"}, {"height", bad}}).error(), "invalid height") << bad;
+        EXPECT_TRUE(h.shell.ops.empty()) << bad;
     }
 }
 

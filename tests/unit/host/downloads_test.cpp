@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "host/core/command_table.h"
+#include "host/core/commands/download_commands.h"
 #include "host/core/download_names.h"
+#include "host/core/partial_downloads.h"
 #include "tests/unit/host/fake_shell.h"
 
 namespace tarvin {
@@ -155,6 +158,79 @@ TEST_F(SaveDownload, DanglingLinkCountsAsTaken) {
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r.value(), (folder / "link (2).png").string());
     EXPECT_FALSE(fs::exists(folder / "nowhere"));
+}
+
+// Media too large for one message is saved in pieces, into a file that holds its name from the
+// start and is gone unless it was finished.
+class SaveInPieces : public SaveDownload {
+protected:
+    Result<Json> begin(const std::string& name) { return h.call("main", "save_download_begin", {{"name", name}}); }
+    Result<Json> append(const Json& id, const std::string& data) {
+        return h.call("main", "save_download_append", {{"id", id}, {"data", data}});
+    }
+    Result<Json> finish(const Json& id) { return h.call("main", "save_download_finish", {{"id", id}}); }
+};
+
+TEST_F(SaveInPieces, PiecesMakeOneNewFileUnderAFreeName) {
+    std::ofstream(folder / "clip.mp4") << "old";
+    const auto id = begin("c:lip.mp4");
+    ASSERT_TRUE(id) << id.error();
+    EXPECT_TRUE(fs::exists(folder / "clip (2).mp4")) << "the name is held while the file grows";
+    for (const char* piece : {"TWFu", "", "IGFuZCA=", "d29tYW4="}) ASSERT_TRUE(append(*id, piece));
+    EXPECT_TRUE(h.desktop.revealed.empty());
+    const auto path = finish(*id);
+    ASSERT_TRUE(path) << path.error();
+    EXPECT_EQ(path.value(), (folder / "clip (2).mp4").string());
+    EXPECT_EQ(read(folder / "clip (2).mp4"), "Man and woman");
+    EXPECT_EQ(read(folder / "clip.mp4"), "old");
+    EXPECT_EQ(h.desktop.revealed.size(), 1u);
+    EXPECT_FALSE(append(*id, "TWFu")) << "a finished download takes no more pieces";
+    EXPECT_FALSE(finish(*id));
+}
+
+// Whatever ends a download before it is finished removes what it wrote.
+TEST_F(SaveInPieces, AnUnfinishedFileIsRemoved) {
+    const auto big_piece = std::string((max_download_piece / 3 + 1) * 4, 'A');
+    const struct {
+        const char* what;
+        std::function<void(const Json& id)> end;
+    } cases[] = {
+        {"given up", [&](const Json& id) { ASSERT_TRUE(h.call("main", "save_download_abort", {{"id", id}})); }},
+        {"a piece that is not base64", [&](const Json& id) { EXPECT_FALSE(append(id, "TWFueQ")); }},
+        {"a piece over the limit", [&](const Json& id) {
+             EXPECT_EQ(append(id, big_piece).error(), "تکه‌ی فایل بزرگ‌تر از ۱۶ مگابایت است");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto id = begin("part.bin");
+        ASSERT_TRUE(id) << id.error();
+        ASSERT_TRUE(append(*id, "TWFu"));
+        c.end(*id);
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_FALSE(append(*id, "TWFu"));
+        EXPECT_FALSE(finish(*id));
+        EXPECT_TRUE(fs::is_empty(folder));
+    }
+
+    // Those still open when the app ends.
+    {
+        test::HostDoubles other;
+        other.desktop.downloads = folder;
+        ASSERT_TRUE(other.call("main", "save_download_begin", {{"name", "left.bin"}}));
+        EXPECT_TRUE(fs::exists(folder / "left.bin"));
+    }
+    EXPECT_TRUE(fs::is_empty(folder));
+}
+
+TEST_F(SaveInPieces, OnlyAFewAtOnceAndOnlyFromTheMainWindow) {
+    std::vector<Json> ids;
+    for (std::size_t i = 0; i < PartialDownloads::max_open; ++i) ids.push_back(begin("x.bin").value());
+    EXPECT_EQ(begin("x.bin").error(), "ذخیره‌های نیمه‌تمام بیش از اندازه است");
+    ASSERT_TRUE(finish(ids.front()));
+    EXPECT_TRUE(begin("x.bin"));
+    EXPECT_FALSE(h.call("agent", "save_download_begin", {{"name", "x.bin"}}));
+    EXPECT_FALSE(h.call("agent", "save_download_append", {{"id", ids.back()}, {"data", "TWFu"}}));
 }
 
 }  // namespace

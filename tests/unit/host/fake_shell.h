@@ -25,6 +25,7 @@ public:
     std::map<std::string, bool, std::less<>> visible{{"main", true}, {"agent", false}};
     std::optional<Monitor> primary = Monitor{0, 0, 1440, 900, 1.0};
     std::optional<Monitor> current;
+    std::optional<std::vector<WindowFrame>> own_frames = std::vector<WindowFrame>{};  // nothing: unknown
     std::vector<std::tuple<std::string, std::string, nlohmann::json>> events;
 
     bool has_window(std::string_view l) override { return visible.contains(l); }
@@ -41,6 +42,9 @@ public:
         return op("move", l, std::to_string(int(x)) + "," + std::to_string(int(y)));
     }
     Result<void> set_always_on_top(std::string_view l, bool on) override { return op("on_top", l, on ? "1" : "0"); }
+    Result<void> set_zoom(std::string_view l, double factor) override {
+        return op("zoom", l, std::to_string(int(factor * 100 + 0.5)));
+    }
     Result<std::optional<Monitor>> primary_monitor(std::string_view) override { return primary; }
     Result<std::optional<Monitor>> current_monitor(std::string_view) override { return current; }
     Result<void> create_frame(std::string_view l, const Rect& r) override {
@@ -58,7 +62,7 @@ public:
         ops.push_back("yield_focus");
         return {};
     }
-    std::vector<WindowFrame> visible_window_frames() override { return {}; }
+    std::optional<std::vector<WindowFrame>> visible_window_frames() override { return own_frames; }
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
         ops.push_back("emit " + std::string(target) + " " + std::string(event));
         events.emplace_back(std::string(target), std::string(event), payload);

@@ -19,6 +19,8 @@ class ExtraServer {
 public:
     static std::unique_ptr<ExtraServer> start(const std::vector<std::string>& extra);
     const std::string& display() const { return display_; }
+    // Ends the server now, under its clients.
+    void stop() { child_->stop(); }
 
 private:
     std::unique_ptr<Child> child_;

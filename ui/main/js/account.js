@@ -8,7 +8,7 @@ const HELLO = 'سلام؛ چه کاری از دستم برمی‌آید؟';
 
 export function paintMe() {
   const available = S.me?.credits?.available;
-  $('bal-n').textContent = available == null ? '…' : `${fa(available)} اعتبار`;
+  $('bal-n').textContent = `اعتبار: ${available == null ? '…' : fa(available)}`;
   const name = typeof S.me?.name === 'string' ? S.me.name : '';
   $('who-name').textContent = name || 'حساب من';
   page.helloNode.querySelector('#hello-title').textContent = name

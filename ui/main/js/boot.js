@@ -6,7 +6,7 @@ import { invoke, errorText } from './host.js';
 import { API } from './service.js';
 import { showLogin, loginError } from './session.js';
 import { refreshMe } from './account.js';
-import { tab } from './shell.js';
+import { tab, tabKeys } from './shell.js';
 import { login, cancelLogin } from './login.js';
 import { enter } from './enter.js';
 import { wireConvs } from './conversations.js';
@@ -27,6 +27,7 @@ function wire() {
   });
   for (const b of document.querySelectorAll('.tab[data-tab]')) {
     b.addEventListener('click', () => tab(b.dataset.tab));
+    b.addEventListener('keydown', tabKeys);
   }
   $('balance').addEventListener('click', () => {
     invoke('open_url', { url: `${API}/app/credits` }).catch(() => {});

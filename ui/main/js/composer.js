@@ -1,7 +1,7 @@
 // The composer: its two modes, the send button, and sending a chat message with its
 // streamed reply.
 import { S, page } from './state.js';
-import { $, show } from './dom.js';
+import { $, setPressed, show } from './dom.js';
 import { icon } from './icons.js';
 import { store } from './store.js';
 import { invoke } from './host.js';
@@ -9,10 +9,12 @@ import { chat } from './service.js';
 import { chatHistory } from './convs.js';
 import { framePainter } from './frame-painter.js';
 import { ensureConv, saveConvs } from './conversations.js';
-import { renderMsgs, paintMsg, scrollDown } from './messages.js';
+import { announceReply, renderMsgs, paintMsg, scrollDown } from './messages.js';
 import { refreshMe } from './account.js';
 import { toast } from './shell.js';
 import { startTask } from './hooks.js';
+import { composing, isSendKey } from './key-rules.js';
+import { replyNotice } from './notices.js';
 
 const INPUT_MAX_PX = 220;
 const NO_CREDIT = 'اعتبار کافی نیست؛ از پایین کنار، «خرید اعتبار» را بزن.';
@@ -38,7 +40,7 @@ export function setMode(mode) {
   S.mode = mode === 'pc' && S.pcAllowed ? 'pc' : 'chat';
   const pc = S.mode === 'pc';
   for (const b of $('mode').querySelectorAll('[data-mode]')) {
-    b.classList.toggle('on', b.dataset.mode === S.mode);
+    setPressed(b, b.dataset.mode === S.mode);
   }
   $('composer').classList.toggle('pc', pc);
   show('mode-note', pc);
@@ -58,9 +60,17 @@ export async function send() {
     return;
   }
   const conv = ensureConv(text);
+  conv.messages.push({ role: 'user', content: text });
+  await streamReply(conv);
+}
+
+// A new reply to the conversation as it stands, whose last message is the person's: sent,
+// edited and sent again, or asked again. Its failure is kept apart from its text, so that it is
+// shown as a failure and never sent back to the service as part of the reply.
+export async function streamReply(conv) {
   // Stored while it streams with a placeholder in place of its text (stored-convs.js).
   const reply = { role: 'assistant', content: '', streaming: true };
-  conv.messages.push({ role: 'user', content: text }, reply);
+  conv.messages.push(reply);
   saveConvs();
   renderMsgs();
   const model = $('chat-model').value;
@@ -85,16 +95,18 @@ export async function send() {
     });
   } catch (e) {
     if (!cancel.signal.aborted) {
-      reply.content += `${reply.content ? '\n\n' : ''}⚠️ ${e?.message ?? String(e)}`;
+      reply.error = e?.message ?? String(e);
       if (e?.status === 402) toast(NO_CREDIT);
     }
   }
   S.streaming = null;
   delete reply.streaming;
   paintSend();
-  if (!reply.content) reply.content = '…';
+  if (!reply.content && !reply.error) reply.content = '…';
   painter.flush();
+  announceReply(reply);
   saveConvs();
+  if (!cancel.signal.aborted) replyNotice(conv, reply);
   refreshMe();
 }
 
@@ -104,11 +116,15 @@ function onSendClick() {
   else send();
 }
 
+// Escape stops a streaming reply; outside a composition, as an input method takes its own Escape.
 function onKey(e) {
-  // keyCode 229 marks the key that ends an input-method composition in WebKit.
-  if (e.key !== 'Enter' || e.shiftKey || e.isComposing || e.keyCode === 229) return;
-  e.preventDefault();
-  send();
+  if (e.key === 'Escape' && S.streaming && !composing(e)) {
+    e.preventDefault();
+    S.streaming.abort();
+  } else if (isSendKey(e)) {
+    e.preventDefault();
+    send();
+  }
 }
 
 export function wireComposer() {

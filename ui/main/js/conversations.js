@@ -1,4 +1,6 @@
-// The conversations kept on this computer and the list in the side bar.
+// The conversations kept on this computer and the list in the side bar: open, rename inline,
+// pin to the top, delete with an undo, export. The host's history keeps them (history.js);
+// without it the page falls back to local storage.
 import { S, page } from './state.js';
 import { $ } from './dom.js';
 import { esc } from './format.js';
@@ -8,10 +10,20 @@ import { newId, titleOf, keptConvs } from './convs.js';
 import { storedConvs, writeConvs } from './stored-convs.js';
 import { renderMsgs } from './messages.js';
 import { toast } from './shell.js';
+import { errorText } from './host.js';
+import {
+  history, onHistoryFailure, syncHistory, loadMessages, renameConv, pinConv, deleteStored, restoreStored, exportHistory,
+} from './history.js';
+import { undoToast } from './undo-toast.js';
 
 const NOT_KEPT = 'جا برای نگه داشتن گفتگوها نماند؛ گفتگوهای تازه فقط تا بستن برنامه می‌مانند.';
 
 export function saveConvs() {
+  if (history.on) {
+    syncHistory();
+    renderConvs();
+    return;
+  }
   S.convs = keptConvs(S.convs);
   const kept = writeConvs(storedConvs(S.convs), (value) => store.set('convs', value));
   if (!kept && !page.notKeptTold) {
@@ -21,26 +33,126 @@ export function saveConvs() {
   renderConvs();
 }
 
-export function renderConvs() {
-  $('conv-list').innerHTML = S.convs.map((c) => `<div class="conv${c.id === S.cur?.id ? ' on' : ''}"`
-    + ` data-id="${esc(c.id)}"><button class="t">${esc(c.title || 'گفتگوی تازه')}</button>`
-    + `<button class="icon-btn x" title="حذف" aria-label="حذف">${icon('trash')}</button></div>`)
-    .join('');
+const told = new Set();
+
+// Each failure of the history is said once in a run; the page goes on with what it holds.
+export function historyFailed(text) {
+  if (told.has(text)) return;
+  told.add(text);
+  toast(text);
 }
 
-export function openConv(id) {
-  S.cur = S.convs.find((c) => c.id === id) ?? null;
+const UNDO_MS = 8000;
+
+// Pinned conversations first, each group in the list's own order. The open conversation is
+// marked current for assistive technology as well as by its colour; the row's buttons show on
+// hover and on keyboard focus.
+export function renderConvs() {
+  const shown = [...S.convs.filter((c) => c.pinned), ...S.convs.filter((c) => !c.pinned)];
+  $('conv-list').innerHTML = shown.map((c) => {
+    const on = c.id === S.cur?.id;
+    const title = esc(c.title || 'گفتگوی تازه');
+    return `<div class="conv${on ? ' on' : ''}${c.pinned ? ' pinned' : ''}" role="listitem" data-id="${esc(c.id)}">`
+      + `<button class="t" dir="auto"${on ? ' aria-current="true"' : ''}>${title}</button>`
+      + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button>`
+      + `<button class="icon-btn pin" title="سنجاق در بالای فهرست" aria-label="سنجاق «${title}» در بالای فهرست" aria-pressed="${Boolean(c.pinned)}">${icon('pin')}</button>`
+      + `<button class="icon-btn ren" title="تغییر نام" aria-label="تغییر نام «${title}»">${icon('edit')}</button>`
+      + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button></div>`
+  }).join('');
+}
+
+// Shows the conversation at once and its stored messages when they have been read. Answers
+// when they are shown.
+export async function openConv(id) {
+  const conv = S.convs.find((c) => c.id === id) ?? null;
+  S.cur = conv;
   renderConvs();
   renderMsgs();
+  if (!conv || !history.on) return;
+  try {
+    await loadMessages(conv);
+  } catch (e) {
+    historyFailed(errorText(e));
+    return;
+  }
+  if (S.cur === conv) renderMsgs();
 }
 
+const rowOf = (id) => $('conv-list').querySelector(`.conv[data-id="${CSS.escape(id)}"]`);
+
+// The conversation leaves the list at once; it is gone for good only when the undo has passed
+// (the host forgets it at the next start).
 export function deleteConv(id) {
   const at = S.convs.findIndex((c) => c.id === id);
   if (at < 0) return;
   const [gone] = S.convs.splice(at, 1);
   if (gone === S.cur) S.cur = null;
+  if (history.on) deleteStored(gone).catch(() => {});
   saveConvs();
   renderMsgs();
+  undoToast(`گفتگوی «${gone.title || 'گفتگوی تازه'}» حذف شد.`, UNDO_MS, () => {
+    S.convs.splice(Math.min(at, S.convs.length), 0, gone);
+    if (history.on) restoreStored(gone).catch(() => {});
+    saveConvs();
+    rowOf(gone.id)?.querySelector('.t').focus();
+  });
+}
+
+export function togglePin(id) {
+  const conv = S.convs.find((c) => c.id === id);
+  if (!conv) return;
+  conv.pinned = !conv.pinned;
+  if (history.on) pinConv(conv, conv.pinned).catch(() => {});
+  saveConvs();
+  rowOf(id)?.querySelector('.pin').focus();
+}
+
+// The title becomes a field: Enter or leaving it keeps the new name, Escape keeps the old one.
+export function startRename(id) {
+  const conv = S.convs.find((c) => c.id === id);
+  const row = rowOf(id);
+  if (!conv || !row) return;
+  const field = document.createElement('input');
+  field.className = 'rename';
+  field.dir = 'auto';
+  field.value = conv.title;
+  field.setAttribute('aria-label', 'نام تازه‌ی گفتگو');
+  row.querySelector('.t').replaceWith(field);
+  field.focus();
+  field.select();
+  let done = false;
+  const finish = (keep) => {
+    if (done) return;
+    done = true;
+    const title = field.value.trim();
+    if (keep && title && title !== conv.title) {
+      conv.title = title;
+      if (history.on) renameConv(conv, title).catch(() => {});
+      saveConvs();
+    } else {
+      renderConvs();
+    }
+    rowOf(id)?.querySelector('.t').focus();
+  };
+  field.addEventListener('keydown', (e) => {
+    if (e.isComposing) return;
+    if (e.key === 'Enter' || e.key === 'Escape') {
+      e.preventDefault();
+      e.stopPropagation();
+      finish(e.key === 'Enter');
+    }
+  });
+  field.addEventListener('blur', () => finish(true));
+}
+
+// One conversation, or all of them when `id` is empty, into Downloads.
+export async function exportConvs(id, format) {
+  try {
+    await exportHistory(id, format);
+    toast('در پوشه‌ی دانلودها ذخیره شد.');
+  } catch (e) {
+    toast(errorText(e));
+  }
 }
 
 export function newChat() {
@@ -61,11 +173,16 @@ export function ensureConv(text) {
 }
 
 export function wireConvs() {
+  onHistoryFailure(historyFailed);
   $('new-chat').addEventListener('click', newChat);
   $('conv-list').addEventListener('click', (e) => {
     const row = e.target.closest('.conv');
     if (!row) return;
-    if (e.target.closest('.x')) deleteConv(row.dataset.id);
-    else openConv(row.dataset.id);
+    const { id } = row.dataset;
+    if (e.target.closest('.x')) deleteConv(id);
+    else if (e.target.closest('.pin')) togglePin(id);
+    else if (e.target.closest('.ren')) startRename(id);
+    else if (e.target.closest('.exp')) exportConvs(id, 'markdown');
+    else if (!e.target.closest('.rename')) openConv(id);
   });
 }

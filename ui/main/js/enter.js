@@ -7,6 +7,7 @@ import { showLogin, loginError } from './session.js';
 import { paintMe } from './account.js';
 import { convsAtEntry } from './stored-convs.js';
 import { renderConvs, openConv } from './conversations.js';
+import { loadHistory } from './history.js';
 import { loadModels } from './models.js';
 import { helloChips } from './messages.js';
 import { runLoads } from './hooks.js';
@@ -21,11 +22,16 @@ function part(what, fn) {
   }
 }
 
-function showConvs() {
-  S.convs = convsAtEntry(page.convsRead ? S.convs : null, () => store.get('convs', []));
+// The list is read at the first entry of a run only: after a sign-out and a new sign-in, memory
+// holds the reply still streaming and the task still running. Without the host's history the
+// local-storage list is read as before.
+async function showConvs() {
+  const readLocal = () => store.get('convs', []);
+  const memory = page.convsRead ? S.convs : await loadHistory(readLocal);
+  S.convs = convsAtEntry(memory, readLocal);
   page.convsRead = true;
   renderConvs();
-  openConv(S.convs[0]?.id ?? null);
+  await openConv(S.convs[0]?.id ?? null);
 }
 
 export async function enter() {
@@ -46,7 +52,7 @@ export async function enter() {
   show('starting', false);
   show('app', true);
   part('the account', paintMe);
-  part('the conversations', showConvs);
-  await Promise.allSettled([loadModels(), ...runLoads()]);
+  const convs = showConvs().catch((e) => console.error('entering the app: the conversations failed', e));
+  await Promise.allSettled([convs, loadModels(), ...runLoads()]);
   part('the hello chips', helloChips);
 }

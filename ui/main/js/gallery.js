@@ -1,7 +1,7 @@
 // The gallery: the account's finished pictures and videos, each downloaded only when its
 // thumbnail nears the visible part of the grid.
 import { S } from './state.js';
-import { $ } from './dom.js';
+import { $, setPressed } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
 import { api } from './service.js';
@@ -44,7 +44,7 @@ export async function loadGallery() {
     grid.innerHTML = emptyBlock(`${icon('grid')}<p>هنوز چیزی نساخته‌ای. از «تصویر» یا «ویدیو» شروع کن.</p>`);
     return;
   }
-  const thumbs = jobs.flatMap((job) => job.assets.map((a) => thumbButton(a?.id, job.type, job.prompt ?? '')));
+  const thumbs = jobs.flatMap((job) => job.assets.map((a) => thumbButton(a?.id, job.type, job.prompt, { title: true })));
   grid.replaceChildren(...thumbs);
   watcher = new IntersectionObserver((entries, observer) => {
     for (const entry of entries) {
@@ -62,12 +62,12 @@ function wireGallery() {
     const b = e.target.closest('button[data-f]');
     if (!b) return;
     S.gal = b.dataset.f;
-    for (const other of filter.querySelectorAll('button[data-f]')) other.classList.toggle('on', other === b);
+    for (const other of filter.querySelectorAll('button[data-f]')) setPressed(other, other === b);
     loadGallery();
   });
   $('gal').addEventListener('click', (e) => {
     const t = e.target.closest('.thumb');
-    if (t) view(t.dataset.asset, t.dataset.type);
+    if (t) view(t.dataset.asset, t.dataset.type, t.getAttribute('aria-label'));
   });
 }
 

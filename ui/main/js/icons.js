@@ -25,6 +25,13 @@ const DRAWINGS = {
   trash: path('M3 6h18M8 6V4h8v2M19 6l-1 14H6L5 6'),
   refresh: path('M21 12a9 9 0 1 1-3-6.7L21 8M21 3v5h-5'),
   play: '<path d="m7 4 13 8-13 8z" fill="currentColor"/>',
+  copy: rect(9, 9, 12, 12, 2) + path('M5 15H4a1 1 0 0 1-1-1V4a1 1 0 0 1 1-1h10a1 1 0 0 1 1 1v1'),
+  check: path('M20 6 9 17l-5-5'),
+  edit: path('M12 20h9M16.5 3.5a2.1 2.1 0 0 1 3 3L7 19l-4 1 1-4z'),
+  pin: path('M12 17v5M9 3h6l-1 6 3 4H7l3-4z'),
+  alert: path('M10.3 3.9 1.8 18a2 2 0 0 0 1.7 3h17a2 2 0 0 0 1.7-3L13.7 3.9a2 2 0 0 0-3.4 0zM12 9v4M12 17h.01'),
+  keyboard: rect(2, 5, 20, 14, 2) + path('M6 9h.01M10 9h.01M14 9h.01M18 9h.01M7 15h10'),
+  menu: path('M4 6h16M4 12h16M4 18h16'),
 };
 
 export const ICON_NAMES = Object.keys(DRAWINGS);

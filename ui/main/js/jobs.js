@@ -3,6 +3,8 @@ import { esc } from './format.js';
 import { api } from './service.js';
 import { refreshMe } from './account.js';
 import { fillThumb, thumbButton } from './thumbs.js';
+import { announce } from './announce.js';
+import { jobNotice } from './notices.js';
 
 export const STATE = Object.freeze({
   queued: 'در صف', running: 'در حال ساخت', done: 'آماده', failed: 'ساخته نشد',
@@ -28,10 +30,12 @@ export function jobEl(job) {
 }
 
 // The card's whole content is drawn again from the record.
+const stateLabel = (status) => (Object.hasOwn(STATE, status) ? STATE[status] : status);
+
 export function fillJob(el, job) {
   const j = record(job);
   const status = text(j.status);
-  const label = Object.hasOwn(STATE, status) ? STATE[status] : status;
+  const label = stateLabel(status);
   const failed = status === 'failed';
   let html = `<div class="job-head"><span class="job-prompt" title="${esc(j.prompt)}">${esc(j.prompt)}</span>`
     + `<span class="job-state${failed ? ' bad' : ''}">${BUSY.has(status) ? '<span class="spin"></span>' : ''}`
@@ -42,7 +46,7 @@ export function fillJob(el, job) {
   if (assets.length > 0) {
     const grid = document.createElement('div');
     grid.className = 'thumbs';
-    for (const asset of assets) grid.append(thumbButton(record(asset).id, j.type));
+    for (const asset of assets) grid.append(thumbButton(record(asset).id, j.type, j.prompt));
     el.append(grid);
     for (const b of grid.children) fillThumb(b);
   }
@@ -52,9 +56,11 @@ function cardsOf(id) {
   return [...document.querySelectorAll('.job[data-job]')].filter((el) => el.dataset.job === id);
 }
 
-// A failed ask still counts. After the last ask the cards keep what they show.
-export async function pollJob(id) {
+// A failed ask still counts. After the last ask the cards keep what they show. Each new status
+// is announced once, with the prompt it belongs to.
+export async function pollJob(id, status = '') {
   const key = text(id);
+  let said = text(status);
   for (let i = 0; i < POLL_ASKS; i++) {
     await sleep(i < POLL_FAST_ASKS ? POLL_FAST_MS : POLL_SLOW_MS);
     let job;
@@ -64,7 +70,12 @@ export async function pollJob(id) {
       continue;
     }
     for (const el of cardsOf(key)) fillJob(el, job);
+    if (text(job.status) !== said) {
+      said = text(job.status);
+      announce(`${text(job.prompt)}: ${stateLabel(said)}`);
+    }
     if (ENDED.has(job.status)) {
+      jobNotice(job);
       refreshMe();
       return;
     }

@@ -1,5 +1,5 @@
 // The picture and video makers: model options, cost, and making a job.
-import { $ } from './dom.js';
+import { $, setPressed } from './dom.js';
 import { esc, faDigits } from './format.js';
 import { store } from './store.js';
 import { api } from './service.js';
@@ -27,7 +27,7 @@ export function paintMakerOptions(kind) {
   const ratios = ratiosOf(kind, model);
   const on = ratios.indexOf(pickRatio(ratios, selectedRatio(kind)));
   part(kind, 'ratio').innerHTML = ratios.map((r, i) => `<button type="button" data-r="${esc(r)}"`
-    + `${i === on ? ' class="on"' : ''}>${esc(faDigits(r))}</button>`).join('');
+    + ` aria-pressed="${i === on}"${i === on ? ' class="on"' : ''}>${esc(faDigits(r))}</button>`).join('');
   if (kind === 'video') {
     const list = $('vid-dur');
     const durations = durationsOf(model);
@@ -60,7 +60,7 @@ export async function make(kind) {
   try {
     const job = await api(`/api/v1/${k.path}`, { method: 'POST', body });
     part(kind, 'out').prepend(jobEl(job));
-    if (job?.id != null) pollJob(job.id);
+    if (job?.id != null) pollJob(job.id, job.status);
     refreshMe();
   } catch (e) {
     toast(e?.message ?? String(e));
@@ -75,12 +75,12 @@ function wireMaker(kind) {
   part(kind, 'ratio').addEventListener('click', (e) => {
     const b = e.target.closest('button[data-r]');
     if (!b) return;
-    for (const other of part(kind, 'ratio').querySelectorAll('button')) other.classList.toggle('on', other === b);
+    for (const other of part(kind, 'ratio').querySelectorAll('button')) setPressed(other, other === b);
   });
   part(kind, 'go').addEventListener('click', () => make(kind));
   part(kind, 'out').addEventListener('click', (e) => {
     const t = e.target.closest('.thumb');
-    if (t) view(t.dataset.asset, t.dataset.type);
+    if (t) view(t.dataset.asset, t.dataset.type, t.getAttribute('aria-label'));
   });
 }
 

@@ -3,12 +3,16 @@ import { S, page } from './state.js';
 import { $ } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
-import { md } from './markdown.js';
+import { renderMarkdown } from './markdown-view.js';
 import { taskCard } from './hooks.js';
+import { announce } from './announce.js';
+import { actionBar, failureEl } from './message-bar.js';
 
 const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
 const INTERRUPTED = '<p class="interrupted">⚠️ پاسخ نیمه‌کاره ماند.</p>';
 const FOLLOW_PX = 160;
+// Who wrote each message, for screen readers; the bubbles show it by their place and colour.
+const WHO = { user: 'پیام تو:', assistant: 'پاسخ تاروین:' };
 
 // The text element now showing each message: a reply keeps streaming into its own
 // conversation while another one is shown, and shows again when its conversation opens.
@@ -18,27 +22,65 @@ export function msgEl(m) {
   const el = document.createElement('div');
   const role = m.role === 'user' ? 'user' : 'assistant';
   el.className = `msg ${role}`;
+  const who = document.createElement('span');
+  who.className = 'vh';
+  who.textContent = WHO[role];
   const text = document.createElement('div');
   text.className = 'msg-text';
-  el.append(text);
+  if (role === 'user') text.dir = 'auto';
+  el.append(who, text);
   textOf.set(m, text);
+  messageAt.set(el, m);
   paintText(text, m);
+  const bar = actionBar(m, S.cur?.messages ?? []);
+  if (bar) el.append(bar);
   return el;
 }
 
+// The message a bubble shows, from any element inside it.
+const messageAt = new WeakMap();
+export const messageOf = (el) => messageAt.get(el?.closest('.msg'));
+
 // Typing dots only while the reply streams; a reply that ended without its end (the app was
-// closed or crashed meanwhile) says so under what it had.
+// closed or crashed meanwhile) says so under what it had, beside the text the renderer owns.
 function paintText(text, m) {
+  const typing = m.role !== 'user' && m.streaming && !m.content;
   if (m.role === 'user') text.textContent = m.content;
-  else if (m.streaming && !m.content) text.innerHTML = TYPING;
-  else if (m.interrupted || !m.content) text.innerHTML = md(m.content) + INTERRUPTED;
-  else text.innerHTML = md(m.content);
+  else if (typing) text.innerHTML = TYPING;
+  else renderMarkdown(text, m.content);
+  const cut = m.role !== 'user' && !typing && !m.error && (m.interrupted || !m.content);
+  const notice = text.parentElement.querySelector(':scope > .interrupted');
+  if (cut && !notice) text.insertAdjacentHTML('afterend', INTERRUPTED);
+  else if (!cut) notice?.remove();
+  text.parentElement.classList.toggle('streaming', Boolean(m.streaming));
+  paintFailure(text, m);
+}
+
+// A failed reply shows its failure under what text came, with a retry while it is the last
+// message of its conversation.
+function paintFailure(text, m) {
+  text.parentElement.querySelector(':scope > .msg-error')?.remove();
+  if (m.role === 'user' || !m.error) return;
+  text.insertAdjacentElement('afterend', failureEl(m, m === S.cur?.messages.at(-1)));
 }
 
 // Draws a message again where it is shown; nothing when its conversation is not open.
 export function paintMsg(m) {
   const text = textOf.get(m);
   if (text?.isConnected) paintText(text, m);
+}
+
+// A finished reply is said once, as the page shows it without its controls; one whose
+// conversation is not open, as it was written.
+export function announceReply(m) {
+  const text = textOf.get(m);
+  let said = m.content;
+  if (text?.isConnected) {
+    const copy = text.cloneNode(true);
+    for (const el of copy.querySelectorAll('button, [aria-hidden="true"]')) el.remove();
+    said = copy.textContent;
+  }
+  announce(`${WHO.assistant} ${said}`);
 }
 
 export function renderMsgs() {

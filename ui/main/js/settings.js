@@ -1,20 +1,21 @@
-// The settings sheet: the account, computer use with the macOS permissions it needs, and the
-// program's version and pages. Escape closes the viewer first, then the sheet.
+// The settings sheet, a modal dialog: the account, computer use with the macOS permissions it
+// needs, and the program's version and pages.
 import { S } from './state.js';
 import { $, show } from './dom.js';
 import { fa, faDigits } from './format.js';
 import { invoke } from './host.js';
 import { API } from './service.js';
 import { signedOut } from './session.js';
-import { closeView, isViewerOpen } from './viewer.js';
+import { modal } from './dialog.js';
 import { onFocus, onWire } from './hooks.js';
 
 const RECHECK_MS = 1500;
 const GRANTED = '✓ داده شد';
 const NOT_GRANTED = 'هنوز داده نشده';
 
-const isOpen = () => !$('settings').hidden;
-const closeSettings = () => show('settings', false);
+let sheet = null;
+const isOpen = () => Boolean(sheet?.isOpen());
+const closeSettings = () => sheet.close();
 const openPage = (path) => invoke('open_url', { url: `${API}${path}` }).catch(() => {});
 
 function serviceHost() {
@@ -50,7 +51,7 @@ export async function openSettings() {
   const perms = S.os === 'macos' && S.pcAllowed;
   show('st-perms', perms);
   if (perms) await paintPerms();
-  show('settings', true);
+  sheet.open();
 }
 
 async function askPerm(kind) {
@@ -62,18 +63,10 @@ async function askPerm(kind) {
   setTimeout(paintPerms, RECHECK_MS);
 }
 
-function onKey(e) {
-  if (e.key !== 'Escape') return;
-  if (isViewerOpen()) closeView();
-  else if (isOpen()) closeSettings();
-}
-
 function wireSettings() {
+  sheet = modal({ backdrop: $('settings'), box: $('settings-box') });
   $('settings-btn').addEventListener('click', openSettings);
   $('settings-close').addEventListener('click', closeSettings);
-  $('settings').addEventListener('click', (e) => {
-    if (e.target === e.currentTarget) closeSettings();
-  });
   for (const row of $('st-perms').querySelectorAll('.perm[data-kind]')) {
     row.querySelector('button').addEventListener('click', () => askPerm(row.dataset.kind));
   }
@@ -86,7 +79,6 @@ function wireSettings() {
   $('st-site-name').textContent = serviceHost();
   $('st-site').addEventListener('click', () => openPage('/'));
   $('st-download').addEventListener('click', () => openPage('/download'));
-  document.addEventListener('keydown', onKey);
 }
 
 onWire(wireSettings);

@@ -20,11 +20,14 @@ function readTask(m) {
   };
 }
 
-// A reply stored empty, or stored while it streamed, was cut off: it shows as interrupted.
+// A reply stored empty without a failure, or stored while it streamed, was cut off: it shows
+// as interrupted. A failure is a text or nothing.
 function readReply(m) {
-  const { streaming, ...rest } = m;
+  const { streaming, error, ...rest } = m;
+  const failure = textOr(error);
+  if (failure) rest.error = failure;
   const content = textOr(m.content);
-  if (content === '' || m.interrupted === true) {
+  if ((content === '' && !failure) || m.interrupted === true) {
     return { ...rest, content: content || PLACEHOLDER, interrupted: true };
   }
   return { ...rest, content };

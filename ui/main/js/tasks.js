@@ -11,6 +11,8 @@ import { ensureConv, saveConvs } from './conversations.js';
 import { renderMsgs, scrollDown } from './messages.js';
 import { paintSend, setMode } from './composer.js';
 import { refreshMe } from './account.js';
+import { announce } from './announce.js';
+import { taskNotice } from './notices.js';
 import { onEnter, onWire, setTaskCard, setTaskStarter } from './hooks.js';
 
 export const MAX_TASK_STEPS = 80;
@@ -81,6 +83,7 @@ export function finishTask(r) {
   t.summary = text(r.summary) || text(r.text);
   S.task = null;
   saveConvs();
+  taskNotice(S.convs.find((c) => c.messages.includes(t)), t, LABELS.get(t.state));
   paintTask(t);
   paintSend();
   refreshMe();
@@ -88,6 +91,7 @@ export function finishTask(r) {
 
 // The card replaces its old self where it is shown, else joins the end of the list shown.
 export function paintTask(t) {
+  announceState(t);
   const list = $('msgs');
   const card = taskEl(t);
   const old = [...list.querySelectorAll('.task')].find((el) => el.dataset.tid === String(t.tid));
@@ -118,6 +122,15 @@ export function taskEl(t) {
   }
   el.innerHTML = html;
   return el;
+}
+
+// The task's state is said once at each change, the card's drawing aside.
+const saidState = new WeakMap();
+function announceState(t) {
+  const state = text(t.state);
+  if (!LABELS.has(state) || saidState.get(t) === state) return;
+  saidState.set(t, state);
+  announce(`کار با کامپیوتر: ${LABELS.get(state)}`);
 }
 
 // The window changes nothing itself on a stop: the card ends with the runner's last report.

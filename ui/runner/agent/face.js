@@ -14,10 +14,11 @@ export function faceOps(ctx) {
   const quiet = (cmd, args) => host.invoke(cmd, args).catch(() => null);
   const watch = (on) => quiet('watch', { on });
 
+  // The dialog's window is as tall as the view measures its content.
   async function mode(m) {
-    if (m === 'bar' || m === 'dialog') view.setMode(m);
+    const height = m === 'bar' || m === 'dialog' ? view.setMode(m) : undefined;
     try {
-      await host.invoke('set_mode', { mode: m });
+      await host.invoke('set_mode', height === undefined ? { mode: m } : { mode: m, height });
     } catch (e) {
       log.error('set_mode', errorText(e));
     }

@@ -30,19 +30,35 @@ export function createView(doc) {
     }, true);
   }
 
+  // The dialog's height with its content laid out whole, whatever the window's height is now.
+  function contentHeight() {
+    const box = $('dialog');
+    box.style.height = 'auto';
+    const height = box.getBoundingClientRect().height;
+    box.style.height = '';
+    return Math.ceil(height);
+  }
+
   function fillPerms(showPerms) {
     $('dlg-perms').hidden = !showPerms;
     $('dlg-actions').hidden = showPerms;
   }
 
   return {
+    // Answers, for the dialog, the height its window needs; the permission sheet, whose rows
+    // and hint change while it is shown, keeps the window's full height.
     setMode(m) {
       body.dataset.mode = m;
-      if (m === 'dialog') seen();
-      else dropGate();
+      if (m !== 'dialog') {
+        dropGate();
+        return undefined;
+      }
+      seen();
+      return $('dlg-perms').hidden ? contentHeight() : undefined;
     },
+    // A live region: the same text again is not said again.
     setBarText(s) {
-      $('bar-text').textContent = s;
+      if ($('bar-text').textContent !== s) $('bar-text').textContent = s;
     },
     setPaused(on) {
       body.classList.toggle('paused', on);

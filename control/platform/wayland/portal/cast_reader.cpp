@@ -84,12 +84,13 @@ Result<std::unique_ptr<CastReader>> CastReader::open(int fd, std::uint32_t node)
     };
     cb.events.param_changed = [](void* data, std::uint32_t id, const spa_pod* param) {
         auto* self = static_cast<Callbacks*>(data)->self;
-        if (id != SPA_PARAM_Format || !param) return;
+        if (id != SPA_PARAM_Format) return;
         spa_video_info_raw info{};
-        if (spa_format_video_raw_parse(param, &info) < 0) return;
-        self->format_ = info.format;
-        self->width_ = info.size.width;
-        self->height_ = info.size.height;
+        if (!param || spa_format_video_raw_parse(param, &info) < 0) {
+            self->format_changed(SPA_VIDEO_FORMAT_UNKNOWN, 0, 0);
+            return;
+        }
+        self->format_changed(info.format, info.size.width, info.size.height);
 
         // Frames in memory we can read, a header, and the cursor as metadata. One buffer stays
         // held as the newest frame; with few buffers the compositor ran short and stopped
@@ -110,6 +111,7 @@ Result<std::unique_ptr<CastReader>> CastReader::open(int fd, std::uint32_t node)
             SPA_POD_CHOICE_RANGE_Int(cursor_meta_size(64, 64), cursor_meta_size(1, 1), cursor_meta_size(512, 512))));
         pw_stream_update_params(self->stream_, params, 3);
     };
+    cb.events.remove_buffer = [](void* data, pw_buffer* b) { static_cast<Callbacks*>(data)->self->buffer_removed(b); };
     cb.events.process = [](void* data) { static_cast<Callbacks*>(data)->self->process(); };
     pw_stream_add_listener(r->stream_, &cb.listener, &cb.events, &cb);
 
@@ -135,7 +137,7 @@ Result<std::unique_ptr<CastReader>> CastReader::open(int fd, std::uint32_t node)
 CastReader::~CastReader() {
     if (loop_) pw_thread_loop_stop(loop_);
     if (stream_) {
-        if (held_) pw_stream_queue_buffer(stream_, held_);
+        if (held_.buffer) pw_stream_queue_buffer(stream_, held_.buffer);
         pw_stream_destroy(stream_);
     }
     if (core_) pw_core_disconnect(core_);
@@ -143,24 +145,54 @@ CastReader::~CastReader() {
     if (loop_) pw_thread_loop_destroy(loop_);
 }
 
+// On PipeWire's thread, with the loop's lock held. A new format comes with new buffers: the
+// held one belonged to the old format and is about to be freed, so it is not given back.
+void CastReader::format_changed(std::uint32_t format, std::uint32_t width, std::uint32_t height) {
+    held_ = {};
+    format_ = format;
+    width_ = width;
+    height_ = height;
+}
+
+// On PipeWire's thread, with the loop's lock held.
+void CastReader::buffer_removed(pw_buffer* buffer) {
+    if (held_.buffer == buffer) held_ = {};
+}
+
+// Where the buffer's picture is, when it holds a whole one of the current format: buffers
+// that carry only a cursor move, corrupted ones, and ones whose chunk puts rows outside the
+// buffer or beyond the bytes it says it filled are not pictures.
+std::optional<CastReader::Held> CastReader::picture_in(pw_buffer* buffer) const {
+    const spa_buffer* sb = buffer->buffer;
+    auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(sb, SPA_META_Header, sizeof(spa_meta_header)));
+    if (header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED)) return std::nullopt;
+    if (sb->n_datas == 0 || !sb->datas[0].data || !sb->datas[0].chunk || width_ == 0 || height_ == 0)
+        return std::nullopt;
+    const spa_data& d = sb->datas[0];
+    // Read once: the chunk is in memory the producer shares.
+    const spa_chunk chunk = *d.chunk;
+    if (chunk.size == 0 || (chunk.flags & SPA_CHUNK_FLAG_CORRUPTED)) return std::nullopt;
+    const std::int64_t row = std::int64_t{width_} * 4;
+    const std::int64_t stride = chunk.stride != 0 ? chunk.stride : row;
+    if (stride < row || stride > INT32_MAX) return std::nullopt;
+    const auto span = static_cast<std::uint64_t>((std::int64_t{height_} - 1) * stride + row);
+    if (span > chunk.size || chunk.offset > d.maxsize || span > d.maxsize - chunk.offset) return std::nullopt;
+    return Held{buffer, static_cast<const std::uint8_t*>(d.data) + chunk.offset, static_cast<std::int32_t>(stride)};
+}
+
 // On PipeWire's thread, with the loop's lock held.
 void CastReader::process() {
     while (pw_buffer* b = pw_stream_dequeue_buffer(stream_)) {
-        spa_buffer* sb = b->buffer;
-        auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(sb, SPA_META_Cursor, sizeof(spa_meta_cursor)));
+        auto* cursor = static_cast<spa_meta_cursor*>(spa_buffer_find_meta_data(b->buffer, SPA_META_Cursor, sizeof(spa_meta_cursor)));
         if (cursor && spa_meta_cursor_is_valid(cursor))
             cursor_ = PointF{static_cast<double>(cursor->position.x), static_cast<double>(cursor->position.y)};
-        auto* header = static_cast<spa_meta_header*>(spa_buffer_find_meta_data(sb, SPA_META_Header, sizeof(spa_meta_header)));
-        const bool corrupted = header && (header->flags & SPA_META_HEADER_FLAG_CORRUPTED);
-        // Buffers that carry only a cursor move have no picture.
-        const bool picture = !corrupted && sb->n_datas > 0 && sb->datas[0].data && sb->datas[0].chunk &&
-                             sb->datas[0].chunk->size > 0 && !(sb->datas[0].chunk->flags & SPA_CHUNK_FLAG_CORRUPTED);
+        const auto picture = picture_in(b);
         if (!picture) {
             pw_stream_queue_buffer(stream_, b);
             continue;
         }
-        if (held_) pw_stream_queue_buffer(stream_, held_);
-        held_ = b;
+        if (held_.buffer) pw_stream_queue_buffer(stream_, held_.buffer);
+        held_ = *picture;
         pw_thread_loop_signal(loop_, false);
     }
 }
@@ -168,22 +200,15 @@ void CastReader::process() {
 Result<void> CastReader::frame(Image& into, std::chrono::milliseconds within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     pw_thread_loop_lock(loop_);
-    while (!held_ && !ended_ && std::chrono::steady_clock::now() < deadline) pw_thread_loop_timed_wait(loop_, 1);
-    if (!held_) {
+    while (!held_.buffer && !ended_ && std::chrono::steady_clock::now() < deadline) pw_thread_loop_timed_wait(loop_, 1);
+    if (!held_.buffer) {
         const bool ended = ended_;
         pw_thread_loop_unlock(loop_);
         return fail(ended ? "the screen cast has ended" : "the screen cast sent no picture");
     }
-    const spa_data& d = held_->buffer->datas[0];
-    const auto* base = static_cast<const std::uint8_t*>(d.data) + d.chunk->offset;
-    const std::int32_t stride = d.chunk->stride != 0 ? d.chunk->stride : static_cast<std::int32_t>(width_ * 4);
-    if (stride <= 0 || width_ * 4 > static_cast<std::uint32_t>(stride) ||
-        d.chunk->offset + static_cast<std::uint64_t>(stride) * height_ > d.maxsize) {
-        pw_thread_loop_unlock(loop_);
-        return fail("the screen cast sent a picture of the wrong size");
-    }
+    // Checked against this format when it arrived; a new format would have let it go.
     into.reshape(width_, height_);
-    to_rgba(base, stride, format_, into);
+    to_rgba(held_.first_row, held_.stride, format_, into);
     pw_thread_loop_unlock(loop_);
     return {};
 }

@@ -62,7 +62,13 @@ std::optional<std::uint32_t> OwnKeymap::key_for(char32_t ch) const {
 }
 
 std::optional<std::uint32_t> OwnKeymap::bind(char32_t ch) {
-    if (xkb_utf32_to_keysym(static_cast<std::uint32_t>(ch)) == XKB_KEY_NoSymbol) return std::nullopt;
+    // The map names each symbol: one whose name reads back as another (control characters'
+    // "U0001") would put a key that types nothing into it.
+    const xkb_keysym_t sym = xkb_utf32_to_keysym(static_cast<std::uint32_t>(ch));
+    char name[64] = {};
+    if (sym == XKB_KEY_NoSymbol || xkb_keysym_get_name(sym, name, sizeof name) <= 0 ||
+        xkb_keysym_from_name(name, XKB_KEYSYM_NO_FLAGS) != sym)
+        return std::nullopt;
     Slot& s = *std::min_element(slots_.begin(), slots_.end(),
                                 [](const Slot& a, const Slot& b) { return a.bound_at < b.bound_at; });
     s.ch = ch;

@@ -2,6 +2,9 @@
 
 #include <atspi/atspi-constants.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "control/platform/wayland/wlr/sway_windows.h"
 #include "control/platform/x11/atspi_elements.h"
 #include "control/platform/x11/focus_search.h"
@@ -17,6 +20,19 @@ WlrAccessibility::WlrAccessibility(std::shared_ptr<Session> session)
     : session_(std::move(session)), atspi_(call_timeout) {}
 
 Focus WlrAccessibility::focus() {
+    // AT-SPI first and without the session: a capture holds the session while the compositor
+    // copies the screen, and this query runs beside it.
+    struct Active {
+        x11::AccessibleRef app, window;
+        std::string title;
+    };
+    std::vector<Active> candidates;
+    for (const x11::AccessibleRef& app : atspi_.applications()) {
+        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+            const auto st = atspi_.states(window);
+            if (st && x11::has_state(*st, ATSPI_STATE_ACTIVE)) candidates.push_back({app, window, atspi_.text(window, "Name")});
+        }
+    }
     // The compositor's active window, to pick among windows that AT-SPI reports active.
     std::optional<Toplevel> active;
     {
@@ -25,19 +41,12 @@ Focus WlrAccessibility::focus() {
         for (const auto& t : session_->toplevels())
             if (t->activated) active = *t;
     }
-    std::optional<Focus> found;
-    for (const x11::AccessibleRef& app : atspi_.applications()) {
-        for (const x11::AccessibleRef& window : atspi_.children(app)) {
-            const auto st = atspi_.states(window);
-            if (!st || !x11::has_state(*st, ATSPI_STATE_ACTIVE)) continue;
-            const std::string title = atspi_.text(window, "Name");
-            const bool same = active && title == active->title;
-            if (found && !same) continue;
-            found = Focus{atspi_.text(app, "Name"), title, x11::focus_is_password(atspi_, window, std::nullopt)};
-            if (same) return *found;
-        }
-    }
-    if (found) return *found;
+    const auto same = std::find_if(candidates.begin(), candidates.end(),
+                                   [&](const Active& c) { return active && c.title == active->title; });
+    const Active* picked = same != candidates.end() ? &*same : candidates.empty() ? nullptr : &candidates.front();
+    if (picked)
+        return Focus{atspi_.text(picked->app, "Name"), picked->title,
+                     x11::focus_is_password(atspi_, picked->window, std::nullopt)};
     if (active) return Focus{active->app_id, active->title, false};
     return {};
 }

@@ -9,6 +9,7 @@
 
 #include "control/platform/wayland/wlr/shm_pixels.h"
 #include "control/platform/wayland/wlr/wl_handles.h"
+#include "control/shm_frame.h"
 #include "wayland/wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace tarvin::control::wlr {
@@ -50,11 +51,12 @@ const zwlr_screencopy_frame_v1_listener frame_listener{frame_buffer, frame_flags
 // A wl_buffer over a memory file of one format and size, mapped for reading.
 class ShmBuffer {
 public:
+    // `size` is what shm_frame_bytes answered for these dimensions: it fits 32 bits.
     static Result<std::unique_ptr<ShmBuffer>> create(wl_shm* shm, std::uint32_t format, std::uint32_t w,
-                                                     std::uint32_t h, std::uint32_t stride) {
+                                                     std::uint32_t h, std::uint32_t stride, std::size_t size) {
         auto b = std::unique_ptr<ShmBuffer>(new ShmBuffer());
         b->format_ = format, b->width_ = w, b->height_ = h, b->stride_ = stride;
-        b->size_ = std::size_t{stride} * h;
+        b->size_ = size;
         b->fd_ = Fd(memfd_create("tarvin-frame", MFD_CLOEXEC));
         if (!b->fd_ || ftruncate(b->fd_.get(), static_cast<off_t>(b->size_)) != 0)
             return fail("cannot make a shared-memory frame: " + std::string(std::strerror(errno)));
@@ -112,6 +114,10 @@ Result<void> WlrScreen::capture(const Display& display, Image& into) {
     const auto it = std::find_if(outputs.begin(), outputs.end(),
                                  [&](const std::unique_ptr<Output>& o) { return o->global == display.id; });
     if (it == outputs.end()) return fail("the display is gone");
+    // A copy comes in the output's own pixel order; turned back, it would need the pointer's
+    // positions turned too. Until then a turned screen gives no picture rather than a sideways one.
+    if ((*it)->transform != WL_OUTPUT_TRANSFORM_NORMAL)
+        return fail("the screen is rotated or mirrored, which computer control does not support on this desktop");
 
     FrameState state;
     WlPtr<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy> frame(
@@ -122,9 +128,11 @@ Result<void> WlrScreen::capture(const Display& display, Image& into) {
     if (state.failed) return fail("the compositor refused to copy the screen");
     const auto order = shm_order(state.format);
     if (!order) return fail("the compositor copies the screen in an unknown pixel format");
+    const auto bytes = shm_frame_bytes(state.width, state.height, state.stride);
+    if (!bytes) return Error{bytes.error()};
     if (!buffer_ || !buffer_->fits(state)) {
         buffer_.reset();
-        auto b = ShmBuffer::create(session_->shm(), state.format, state.width, state.height, state.stride);
+        auto b = ShmBuffer::create(session_->shm(), state.format, state.width, state.height, state.stride, *bytes);
         if (!b) return Error{b.error()};
         buffer_ = std::move(*b);
     }

@@ -24,8 +24,10 @@ T* bind(wl_registry* r, std::uint32_t name, const wl_interface* iface, std::uint
     return static_cast<T*>(wl_registry_bind(r, name, iface, std::min(offered, wanted)));
 }
 
-void output_geometry(void*, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                     const char*, const char*, std::int32_t) {}
+void output_geometry(void* data, wl_output*, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                     const char*, const char*, std::int32_t transform) {
+    static_cast<Output*>(data)->transform = transform;
+}
 void output_mode(void*, wl_output*, std::uint32_t, std::int32_t, std::int32_t, std::int32_t) {}
 void output_done(void*, wl_output*) {}
 // The pixel scale is the copied frame's size over the logical size, fractional scales included.

@@ -32,6 +32,7 @@ struct Output {
     wl_output* proxy = nullptr;
     zxdg_output_v1* xdg = nullptr;
     Rect logical;               // position and size in the compositor's logical points
+    std::int32_t transform = 0;  // WL_OUTPUT_TRANSFORM_*: how the output turns or mirrors its pixels
 };
 
 // One window of the desktop as the foreign toplevel list has it.

@@ -1,0 +1,170 @@
+#include "host/core/commands/history_commands.h"
+
+#include <chrono>
+
+#include "base/unicode_text.h"
+#include "host/core/download_names.h"
+#include "host/core/history/history_export.h"
+#include "host/core/history/page_history.h"
+
+namespace tarvin {
+
+namespace {
+
+constexpr std::string_view imported_flag = "imported-local-list";
+constexpr std::size_t search_limit = 50;
+constexpr std::size_t title_limit = 200;
+
+const std::string& arg_text(const Call& call, const char* name) {
+    return call.args.at(name).get_ref<const std::string&>();
+}
+
+std::int64_t now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Result<HistoryStore*> store_of(Services& s) {
+    if (!s.history) return fail("تاریخچه‌ی گفتگوها در دسترس نیست؛ گفتگوها فقط تا بستن برنامه می‌مانند.");
+    return s.history;
+}
+
+Result<Json> done(Result<void> r) {
+    if (!r) return fail(r.error());
+    return Json(nullptr);
+}
+
+// Runs `write` on the store, answering null or the store's error.
+template <class Write>
+Result<Json> write_with(Services& s, Write write) {
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    return done(write(**store));
+}
+
+Result<std::vector<StoredConversation>> gather(HistoryStore& store, std::string_view only) {
+    auto list = store.list();
+    if (!list) return fail(list.error());
+    std::vector<StoredConversation> out;
+    for (auto& c : *list) {
+        if (!only.empty() && c.id != only) continue;
+        auto messages = store.messages(c.id);
+        if (!messages) return fail(messages.error());
+        out.push_back({std::move(c), std::move(messages.value())});
+    }
+    if (!only.empty() && out.empty()) return fail("گفتگو پیدا نشد");
+    return out;
+}
+
+}  // namespace
+
+Result<Json> history_list(Services& s, const Call&) {
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    auto list = (*store)->list();
+    if (!list) return fail(list.error());
+    auto imported = (*store)->has_flag(imported_flag);
+    if (!imported) return fail(imported.error());
+    Json convs = Json::array();
+    for (const auto& c : *list) convs.push_back(conversation_to_page(c));
+    const auto notice = (*store)->take_notice();
+    return Json{{"convs", std::move(convs)}, {"imported", *imported}, {"notice", notice ? Json(*notice) : Json(nullptr)}};
+}
+
+Result<Json> history_open(Services& s, const Call& call) {
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    auto messages = (*store)->messages(arg_text(call, "id"));
+    if (!messages) return fail(messages.error());
+    Json out = Json::array();
+    for (const auto& m : *messages) out.push_back(message_to_page(m));
+    return out;
+}
+
+// `conv` is {id, title, model}: the conversation is made with the first message appended to it.
+Result<Json> history_append(Services& s, const Call& call) {
+    const Json& conv = call.args.at("conv");
+    const std::string id = conv.is_object() ? json_text(conv, "id") : "";
+    if (id.empty()) return fail("گفتگو شکل درستی ندارد");
+    const auto now = now_ms();
+    const Conversation c{id, utf8_prefix(json_text(conv, "title"), title_limit), json_text(conv, "model"), false, now, now};
+    auto message = message_from_page(call.args.at("message"), id, 0, now);
+    if (!message) return fail(message.error());
+    return write_with(s, [&](HistoryStore& store) { return store.append(c, *message); });
+}
+
+Result<Json> history_update(Services& s, const Call& call) {
+    auto message = message_from_page(call.args.at("message"), arg_text(call, "conv"), 0, now_ms());
+    if (!message) return fail(message.error());
+    return write_with(s, [&](HistoryStore& store) { return store.update(*message); });
+}
+
+Result<Json> history_remove(Services& s, const Call& call) {
+    return write_with(s, [&](HistoryStore& store) { return store.remove(arg_text(call, "id")); });
+}
+
+// A title of white space only keeps the one there was.
+Result<Json> history_rename(Services& s, const Call& call) {
+    const auto read = decode_utf8(arg_text(call, "title"));
+    const std::string title = read ? utf8_prefix(encode_utf8(trim_white_space(*read)), title_limit) : "";
+    if (title.empty()) return fail("نام گفتگو خالی است");
+    return write_with(s, [&](HistoryStore& store) { return store.rename(arg_text(call, "id"), title); });
+}
+
+Result<Json> history_pin(Services& s, const Call& call) {
+    return write_with(s, [&](HistoryStore& store) { return store.pin(arg_text(call, "id"), call.args.at("on").get<bool>()); });
+}
+
+Result<Json> history_delete(Services& s, const Call& call) {
+    return write_with(s, [&](HistoryStore& store) { return store.set_deleted(arg_text(call, "id"), true); });
+}
+
+Result<Json> history_restore(Services& s, const Call& call) {
+    return write_with(s, [&](HistoryStore& store) { return store.set_deleted(arg_text(call, "id"), false); });
+}
+
+Result<Json> history_search(Services& s, const Call& call) {
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    auto hits = (*store)->search(arg_text(call, "query"), search_limit);
+    if (!hits) return fail(hits.error());
+    Json out = Json::array();
+    for (const auto& h : *hits)
+        out.push_back({{"conv", h.conversation}, {"title", h.title}, {"message", h.message}, {"snippet", h.snippet}});
+    return out;
+}
+
+// `id` names one conversation, or is empty for all; `format` is markdown or json. The file goes
+// into Downloads under a free name and is shown in the file manager.
+Result<Json> history_export(Services& s, const Call& call) {
+    const auto& format = arg_text(call, "format");
+    if (format != "markdown" && format != "json") return fail("قالب خروجی ناشناخته است");
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    const auto& id = arg_text(call, "id");
+    auto convs = gather(**store, id);
+    if (!convs) return fail(convs.error());
+    const bool markdown = format == "markdown";
+    const std::string body = markdown ? export_markdown(*convs) : export_json(*convs);
+    auto folder = s.desktop.downloads_folder();
+    if (!folder) return fail(folder.error());
+    const auto name = clean_download_name(export_name(*convs, id.empty(), markdown ? "md" : "json"));
+    auto path = save_new_file(*folder, name, std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
+    if (!path) return fail(path.error());
+    (void)s.desktop.reveal(*path);
+    return Json(to_valid_utf8(path->string()));
+}
+
+// The local-storage list, read once: after the first import it is left alone.
+Result<Json> history_import(Services& s, const Call& call) {
+    auto store = store_of(s);
+    if (!store) return fail(store.error());
+    auto imported = (*store)->has_flag(imported_flag);
+    if (!imported) return fail(imported.error());
+    if (*imported) return Json{{"imported", 0}};
+    auto added = (*store)->import(conversations_from_page(call.args.at("convs"), now_ms()), imported_flag);
+    if (!added) return fail(added.error());
+    return Json{{"imported", *added}};
+}
+
+}  // namespace tarvin

@@ -1,0 +1,192 @@
+// The conversations kept by the host's history on the real main page, against a fake host
+// that keeps them in memory: the first import, opening, rename, pin, delete with its undo,
+// export, search, and a reply written while it streams.
+import { test, before, after, beforeEach, afterEach } from 'node:test';
+import assert from 'node:assert/strict';
+import { isVisible, newAppPage, openStack, text, until } from './harness.js';
+import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
+
+let stack;
+let page;
+let home;
+let control;
+
+before(async () => {
+  ({ stack, control } = await openStack({ page: false }));
+  home = `${stack.ui.url}/index.html`;
+  page = await newAppPage(stack.browser);
+});
+
+after(() => stack?.close());
+
+beforeEach(async () => {
+  await control.reset();
+  await control.config({ chat_piece_ms: 2 });
+});
+
+afterEach(() => {
+  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
+});
+
+const conv = (id, title, updated, messages = [{ id: `${id}-1`, role: 'user', content: `پیام ${title}` }]) => ({
+  id, title, model: '', pinned: false, created: updated, updated, messages,
+});
+
+async function openApp(history, storage = {}) {
+  await openWithHost(page, home, { key: stack.service.key, history }, { storage });
+  await until(async () => (await page.locator('#chat-model option').count()) > 0, { what: 'the app with its models' });
+}
+
+const rows = () => page.locator('#conv-list .conv .t').allInnerTexts();
+const calls = async (command) => (await hostCalls(page)).filter((c) => c.command === command).map((c) => c.args);
+const row = (title) => page.locator('#conv-list .conv', { hasText: title });
+// The row's buttons show on hover, as a pointer reaches them.
+async function press(title, button) {
+  await row(title).hover();
+  await row(title).locator(button).click();
+}
+
+test('the local-storage list is imported once, repaired and whole, and left in place', async () => {
+  const local = [
+    ...Array.from({ length: 65 }, (_, i) => ({ id: `c${i}`, title: `گفتگو ${i}`, messages: [{ role: 'user', content: `متن ${i}` }] })),
+    { id: 'c3', title: 'تکراری', messages: [] },
+    { title: 'بی‌شناسه', messages: [] },
+    'خراب',
+  ];
+  await openApp({ convs: [], imported: false }, { convs: local });
+  await until(async () => (await rows()).length === 65, { what: 'every imported conversation' });
+  const [imported] = await calls('history_import');
+  assert.equal(imported.convs.length, 65);
+  assert.equal(imported.convs[3].title, 'گفتگو 3', 'the first of a repeated id is kept');
+  assert.equal(await page.evaluate(() => JSON.parse(localStorage.getItem('convs')).length), 68);
+  await until(async () => (await page.locator('#msgs .msg').count()) === 1, { what: 'the first conversation' });
+  assert.equal(await text(page, '#msgs .msg.user .msg-text'), 'متن 0');
+
+  await page.reload();
+  await until(async () => (await rows()).length === 65, { what: 'the list after a restart' });
+  assert.deepEqual(await calls('history_import'), [], 'imported at the first start only');
+});
+
+test('messages are read when a conversation opens', async () => {
+  await openApp({ imported: true, convs: [conv('a', 'اول', 3), conv('b', 'دوم', 2)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  assert.deepEqual((await calls('history_open')).map((a) => a.id), ['a']);
+  await row('دوم').locator('.t').click();
+  await until(async () => (await page.locator('#msgs .msg').count()) === 1
+    && (await text(page, '#msgs .msg-text')) === 'پیام دوم', { what: 'the second conversation' });
+  assert.deepEqual((await calls('history_open')).map((a) => a.id), ['a', 'b']);
+});
+
+test('rename is inline: Enter keeps the new name, Escape the old one', async () => {
+  await openApp({ imported: true, convs: [conv('a', 'نام قدیم', 3)] });
+  await until(async () => (await rows()).length === 1, { what: 'the list' });
+  await press('نام قدیم', '.ren');
+  const field = page.locator('#conv-list .rename');
+  assert.equal(await field.inputValue(), 'نام قدیم');
+  await field.fill('چیزی دیگر');
+  await field.press('Escape');
+  assert.deepEqual(await rows(), ['نام قدیم']);
+  assert.deepEqual(await calls('history_rename'), []);
+  assert.equal(await page.evaluate(() => document.activeElement.className), 't', 'focus is back on the title');
+
+  await press('نام قدیم', '.ren');
+  await field.fill('  سفر به شیراز ');
+  await field.press('Enter');
+  assert.deepEqual(await rows(), ['سفر به شیراز']);
+  assert.deepEqual(await calls('history_rename'), [{ id: 'a', title: 'سفر به شیراز' }]);
+  assert.equal((await hostSettings(page)).history.convs[0].title, 'سفر به شیراز');
+});
+
+test('a pinned conversation goes to the top and stays there after a restart', async () => {
+  await openApp({ imported: true, convs: [conv('a', 'تازه', 3), conv('b', 'کهنه', 2)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  await press('کهنه', '.pin');
+  await page.mouse.move(0, 0);
+  assert.deepEqual(await rows(), ['کهنه', 'تازه']);
+  assert.equal(await row('کهنه').locator('.pin').getAttribute('aria-pressed'), 'true');
+  assert.equal(await row('کهنه').locator('.pin').isVisible(), true, 'a pinned mark shows without hover');
+  assert.deepEqual(await calls('history_pin'), [{ id: 'b', on: true }]);
+  await page.reload();
+  await until(async () => (await rows()).length === 2, { what: 'the list after a restart' });
+  assert.deepEqual(await rows(), ['کهنه', 'تازه']);
+});
+
+test('delete shows an undo for several seconds; the button shows on keyboard focus', async () => {
+  await openApp({ imported: true, convs: [conv('a', 'یک', 3), conv('b', 'دو', 2)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  await page.locator('#new-chat').focus();
+  assert.equal(await row('دو').locator('.x').isVisible(), false, 'hidden until hover or focus');
+  await row('دو').locator('.t').focus();
+  assert.equal(await row('دو').locator('.x').isVisible(), true);
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.classList.contains('x')), true, 'reached by Tab');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await rows(), ['یک']);
+  assert.deepEqual(await calls('history_delete'), [{ id: 'b' }]);
+  assert.equal(await isVisible(page, '#undo-toast'), true);
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), 'برگرداندن');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await rows(), ['یک', 'دو']);
+  assert.deepEqual(await calls('history_restore'), [{ id: 'b' }]);
+  assert.equal(await isVisible(page, '#undo-toast'), false);
+
+  await press('یک', '.x');
+  const shown = Date.now();
+  await until(async () => !(await isVisible(page, '#undo-toast')), { timeout: 15000, what: 'the undo to pass' });
+  assert.ok(Date.now() - shown >= 7000, 'the undo stays several seconds');
+  assert.deepEqual(await rows(), ['دو']);
+  assert.deepEqual(await calls('history_restore'), [{ id: 'b' }]);
+});
+
+test('one conversation exports as Markdown and all of them as JSON', async () => {
+  await openApp({ imported: true, convs: [conv('a', 'یک', 3), conv('b', 'دو', 2)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  await press('دو', '.exp');
+  await until(async () => (await text(page, '#toast')) === 'در پوشه‌ی دانلودها ذخیره شد.', { what: 'the toast' });
+  await page.locator('#export-json').click();
+  await until(async () => (await calls('history_export')).length === 2, { what: 'the second export' });
+  assert.deepEqual(await calls('history_export'), [{ id: 'b', format: 'markdown' }, { id: '', format: 'json' }]);
+});
+
+test('search finds messages of any conversation, marks the match and opens it there', async () => {
+  const long = conv('b', 'دو', 2, [
+    { id: 'b-1', role: 'user', content: 'سلام' },
+    { id: 'b-2', role: 'assistant', content: 'برنامه‌ی <b>سفر</b> به شیراز' },
+  ]);
+  await openApp({ imported: true, convs: [conv('a', 'یک', 3), long] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  await page.locator('#input').focus();
+  await page.keyboard.press('Control+k');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'conv-search');
+  await page.keyboard.type('شیراز');
+  await until(() => isVisible(page, '#search-results .hit'), { what: 'a result' });
+  assert.equal(await isVisible(page, '#conv-list'), false);
+  assert.equal(await page.locator('#search-results .hit-snippet').innerHTML(),
+    'برنامه‌ی &lt;b&gt;سفر&lt;/b&gt; به <mark>شیراز</mark>');
+  await page.locator('#search-results .hit').click();
+  await until(async () => (await page.locator('#msgs .msg.found').count()) === 1, { what: 'the message marked' });
+  assert.match(await text(page, '#msgs .msg.found'), /شیراز/);
+  await page.locator('#conv-search').press('Escape');
+  assert.equal(await isVisible(page, '#conv-list'), true);
+  await row('یک').locator('.t').focus();
+  await page.keyboard.press('Control+f');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'conv-search');
+});
+
+test('a streaming reply is written as it grows and ends written whole', async () => {
+  await control.config({ chat_piece_ms: 120 });
+  await openApp({ imported: true, convs: [] });
+  await page.fill('#input', 'سلام');
+  await page.press('#input', 'Enter');
+  await until(async () => (await calls('history_update')).some((a) => a.message.streaming && a.message.content),
+    { timeout: 15000, what: 'a write while it streams' });
+  await until(async () => !(await page.locator('#send').evaluate((b) => b.classList.contains('busy'))),
+    { timeout: 30000, what: 'the reply to end' });
+  const appended = await calls('history_append');
+  assert.deepEqual(appended.map((a) => a.message.role), ['user', 'assistant']);
+  const stored = (await hostSettings(page)).history.convs[0];
+  assert.equal(stored.title, 'سلام');
+  assert.equal(stored.messages[1].streaming, undefined);
+  assert.match(stored.messages[1].content, /^سلام! .+اگر سؤال دیگری داری، بپرس\.$/s);
+  assert.equal(await page.evaluate(() => localStorage.getItem('convs')), null, 'local storage is not written');
+});
