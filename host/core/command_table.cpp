@@ -37,6 +37,7 @@ const std::vector<Command>& command_table() {
         {"key_set", to_main, Runs::ui, {{"key", text}}, key_set},
         {"key_clear", to_main, Runs::ui, {}, key_clear},
         {"open_url", to_main, Runs::ui, {{"url", text}}, open_url},
+        {"open_link", to_main, Runs::ui, {{"url", text}}, open_link},
         {"save_download", to_main, Runs::worker, {{"name", text}, {"data", text}}, save_download},
         {"save_download_begin", to_main, Runs::worker, {{"name", text}}, save_download_begin},
         {"save_download_append", to_main, Runs::worker, {{"id", text}, {"data", text}}, save_download_append},

@@ -147,7 +147,7 @@ test('no reply link leads the view anywhere: web links go to the host\'s opener,
   const before = (await hostCalls(page)).length;
   for (const link of await page.locator('.msg-text a').all()) await link.click();
   await reply('link').locator('a').first().click({ button: 'middle' });
-  const opened = (await hostCalls(page)).slice(before).filter((c) => c.command === 'open_url').map((c) => c.args.url);
+  const opened = (await hostCalls(page)).slice(before).filter((c) => c.command === 'open_link').map((c) => c.args.url);
   assert.deepEqual(opened, ['https://example.com/help?a=1&b=2', 'http://www.example.org/']);
   assert.equal(page.url(), url);
   assert.equal(page.context().pages().length, 1, 'no other window');
@@ -155,7 +155,7 @@ test('no reply link leads the view anywhere: web links go to the host\'s opener,
 });
 
 test('a link the host cannot open says so', async () => {
-  await openWithHost(page, `${stack.ui.url}/index.html`, { key: stack.service.key, fail: { open_url: 'آدرس مجاز نیست' } },
+  await openWithHost(page, `${stack.ui.url}/index.html`, { key: stack.service.key, fail: { open_link: 'آدرس مجاز نیست' } },
     { keepStorage: true });
   await until(() => page.locator('.msg.assistant').count().then((n) => n === NAMES.length), { what: 'the replies' });
   await reply('link').locator('a').first().click();

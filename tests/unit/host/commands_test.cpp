@@ -302,5 +302,36 @@ TEST(OpenUrl, AcceptsOnlyTheServiceAndTheSecuritySettings) {
     }
 }
 
+// Links in replies go to the browser only as plain web addresses, from the main window only.
+TEST(OpenLink, AcceptsOnlyWebAddresses) {
+    struct Case {
+        std::string url;
+        bool ok;
+    } cases[] = {
+        {"https://example.org/a?b=c#d", true},
+        {"HTTP://example.org", true},
+        {"https://[::1]:8080/", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"tarvin://auth?key=x", false},
+        {"https://user:pw@example.org/", false},
+        {"https://example.org/a b", false},
+        {"https://example.org/\n", false},
+        {"https://example.org/\x01", false},
+        {"https://", false},
+        {"https:///path", false},
+        {"https://" + std::string(2100, 'a'), false},
+    };
+    for (const auto& c : cases) {
+        HostHarness h;
+        const auto r = h.call("main", "open_link", {{"url", c.url}});
+        EXPECT_EQ(r.ok(), c.ok) << c.url;
+        EXPECT_EQ(h.desktop.opened.size(), c.ok ? 1u : 0u) << c.url;
+    }
+    HostHarness h;
+    EXPECT_FALSE(h.call("agent", "open_link", {{"url", "https://example.org/"}}).ok());
+    EXPECT_TRUE(h.desktop.opened.empty());
+}
+
 }  // namespace
 }  // namespace tarvin

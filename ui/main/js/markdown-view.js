@@ -43,7 +43,7 @@ const SANITIZE = {
 };
 
 function openLink(link) {
-  invoke('open_url', { url: link.href }).catch((e) => toast(`مرورگر باز نشد: ${errorText(e)}`));
+  invoke('open_link', { url: link.href }).catch((e) => toast(`مرورگر باز نشد: ${errorText(e)}`));
 }
 
 async function copyCode(button) {
