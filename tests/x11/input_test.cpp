@@ -8,6 +8,7 @@
 #include "control/platform/x11/x11_input.h"
 #include "control/platform/x11/x11_permissions.h"
 #include "tests/x11/support/desktop.h"
+#include "tests/x11/support/keymap.h"
 
 namespace tarvin::control::x11 {
 namespace {
@@ -83,22 +84,6 @@ bool key_is_down(::Display* dpy, int keycode) {
     char keys[32];
     XQueryKeymap(dpy, keys);
     return (keys[keycode / 8] >> (keycode % 8)) & 1;
-}
-
-// How many keycodes carry any symbol now.
-int keycodes_with_symbols(::Display* dpy) {
-    int min = 0, max = 0, per = 0;
-    XDisplayKeycodes(dpy, &min, &max);
-    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(min), max - min + 1, &per);
-    int n = 0;
-    for (int kc = min; kc <= max; ++kc)
-        for (int i = 0; i < per; ++i)
-            if (map[(kc - min) * per + i] != NoSymbol) {
-                ++n;
-                break;
-            }
-    XFree(map);
-    return n;
 }
 
 struct Typing {

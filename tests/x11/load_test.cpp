@@ -7,28 +7,13 @@
 
 #include "control/platform/x11/x11_input.h"
 #include "tests/x11/support/desktop.h"
+#include "tests/x11/support/keymap.h"
 
 namespace tarvin::control::x11 {
 namespace {
 
 using namespace tarvin::x11test;
 using nlohmann::json;
-
-// How many keycodes carry any symbol now.
-int keycodes_with_symbols(::Display* dpy) {
-    int min = 0, max = 0, per = 0;
-    XDisplayKeycodes(dpy, &min, &max);
-    KeySym* map = XGetKeyboardMapping(dpy, static_cast<KeyCode>(min), max - min + 1, &per);
-    int n = 0;
-    for (int kc = min; kc <= max; ++kc)
-        for (int i = 0; i < per; ++i)
-            if (map[(kc - min) * per + i] != NoSymbol) {
-                ++n;
-                break;
-            }
-    XFree(map);
-    return n;
-}
 
 // Both cores kept busy by spin loops while this lives, ended by their ids at the end.
 class CoresBusy {
