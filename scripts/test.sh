@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # Every layer: the build trees it needs (scripts/build.sh), how its runner reports, its time
 # limit in seconds, and its command; "beside" runs it at the lowest priority beside the layers
 # after it, on what they leave of the two cores. The order is the order of a full run.
-ALL=(unit gtk x11 wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
+ALL=(unit gtk x11 x11-load wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
      e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e)
 spec() {
   case "$1" in
@@ -18,6 +18,7 @@ spec() {
     gtk)               echo "local gtest 120" ;;
     fuzz)              echo "fuzz summary 600 beside" ;;
     x11)               echo "local gtest 420" ;;
+    x11-load)          echo "local gtest 300" ;;
     wayland-sway)      echo "local gtest 420" ;;
     wayland-portal)    echo "local gtest 420" ;;
     js)                echo "- node 180" ;;
@@ -39,6 +40,8 @@ command_of() {
     gtk)               echo build-local/tests/gtk/gtk_tests ;;
     fuzz)              echo scripts/fuzz.sh ;;
     x11)               echo scripts/with-desktop.sh -- build-local/tests/x11/x11_tests ;;
+    # Typing with both cores kept busy: a desktop of its own, which the load leaves behind.
+    x11-load)          echo scripts/with-desktop.sh -- build-local/tests/x11/x11_load_tests ;;
     # A scaled output: positions in the compositor's points, pixels at twice that.
     wayland-sway)      echo env TARVIN_EXPECT_SCALE=2 scripts/with-wayland-sway.sh --screen 2560x1600 --scale 2 -- \
                          build-local/tests/wayland/wayland_tests ;;
@@ -50,7 +53,7 @@ command_of() {
     # In a network of its own: the stand-in listens on a fixed port that another run may hold.
     e2e)               echo scripts/private-net.sh -- scripts/with-desktop.sh -- "${e2e[@]}" tests/e2e/ ;;
     e2e-scaled)        echo scripts/with-desktop.sh --screen 2880x1800x24 -- "${e2e[@]}" tests/e2e/scaled/ ;;
-    e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js ;;
+    e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js tests/e2e-wayland/sway-windows.test.js ;;
     e2e-wayland-gnome) echo scripts/with-wayland-gnome.sh -- "${e2e[@]}" tests/e2e-wayland/portal-task.test.js ;;
   esac
 }
