@@ -16,7 +16,7 @@ spec() {
     unit-sanitized)    echo "fuzz gtest 300" ;;
     unit-threads)      echo "tsan gtest 300" ;;
     gtk)               echo "local gtest 120" ;;
-    fuzz)              echo "fuzz summary 600 beside" ;;
+    fuzz)              echo "fuzz summary 600" ;;
     x11)               echo "local gtest 420" ;;
     x11-load)          echo "local gtest 300" ;;
     wayland-sway)      echo "local gtest 420" ;;

@@ -50,7 +50,9 @@ test('a reply that ends in the background is notified; clicking the notice opens
   assert.ok(notice.actions.includes('default'), `a default action: ${notice.actions}`);
   assert.notEqual(windowPid(activeWindow()), stage.app.pid, 'the app is still behind');
 
-  const id = await page("return JSON.parse(localStorage.getItem('convs'))[0].id");
+  // The open conversation, as the list shows it (the history, not local storage, holds them).
+  const id = await page("return document.querySelector('#conv-list .conv.on')?.dataset.id");
+  assert.ok(id, 'a conversation is open');
   await page("document.getElementById('new-chat').click()");
   await server.invoke(notice.id);
   await waitFor(() => page(`const on = document.querySelector('#conv-list .conv.on');
