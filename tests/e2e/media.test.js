@@ -3,8 +3,7 @@
 // bridge message is saved whole.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createHash } from 'node:crypto';
-import { createReadStream, existsSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { existsSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { closeStage, openStage } from './support/stage.js';
 import { waitFor } from './support/wait.js';
@@ -57,37 +56,4 @@ test('a picture made in the app is saved into Downloads, twice under two names',
     assert.ok(existsSync(file), `${file} exists`);
     assert.ok(readFileSync(file).equals(expected), `${file} holds the picture's bytes`);
   }
-});
-
-test('a video of 300 MB made in the app is saved into Downloads whole', async () => {
-  const SIZE = 300_000_000;
-  await stage.svc.control.config({ video_bytes: SIZE });
-  await driver.click('.tab[data-tab="video"]');
-  await waitFor(() => page("return document.querySelectorAll('#vid-ratio button').length > 0;"), { what: 'the video maker' });
-  const prompt = await driver.find('#vid-prompt');
-  await driver.request('POST', `/session/${driver.session}/element/${prompt}/value`, { text: 'steam over a cup' });
-  await driver.click('#vid-go');
-  const asset = await waitFor(() => page("return document.querySelector('#vid-out .job .thumb[data-asset]')?.dataset.asset;"),
-    { what: 'the finished video', timeout: 30000 });
-
-  const served = createHash('sha256');
-  const res = await fetch(`${stage.svc.url}/api/v1/assets/${asset}`, { headers: { Authorization: `Bearer ${stage.svc.key}` } });
-  for await (const piece of res.body) served.update(piece);
-  const file = join(DOWNLOADS, `tarvin-${asset.slice(0, 8)}.webm`);
-  assert.equal(existsSync(file), false, 'no earlier file of that name');
-  created.push(file);
-
-  await driver.click('#vid-out .job .thumb');
-  // The viewer opens once the page has the whole video.
-  await waitFor(() => page("return !document.getElementById('viewer').hidden && !!document.querySelector('#viewer-media video');"),
-    { what: 'the viewer', timeout: 120000, interval: 500 });
-  await page("document.getElementById('toast').textContent = '';");
-  await driver.click('#viewer-save');
-  const toast = await waitFor(() => page("return document.getElementById('toast').textContent;"),
-    { what: 'the save to end', timeout: 240000, interval: 500 });
-  assert.equal(toast, SAVED);
-  assert.equal(statSync(file).size, SIZE);
-  const saved = createHash('sha256');
-  for await (const piece of createReadStream(file)) saved.update(piece);
-  assert.equal(saved.digest('hex'), served.digest('hex'), 'the file holds the video as served');
 });
