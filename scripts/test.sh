@@ -6,8 +6,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 
 # Every layer: the build trees it needs (scripts/build.sh), how its runner reports, its time
-# limit in seconds, and its command; "beside" runs it at the lowest priority beside the layers
-# after it, on what they leave of the two cores. The order is the order of a full run.
+# limit in seconds, and its command. The order is the order of a full run.
 ALL=(unit gtk x11 x11-load wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
      e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e)
 spec() {
@@ -153,9 +152,8 @@ report_layer() {
   echo "   $p passed, $f failed in $took s (log: $log)"
 }
 
-beside=()
 for name in "${chosen[@]}"; do
-  read -r trees kind limit where <<<"$(spec "$name")"
+  read -r trees kind limit <<<"$(spec "$name")"
   rm -f "$out/logs/$name.status"
   if [ "$trees" != local ] && [ "$trees" != - ]; then
     if [ -z "$others_ok" ]; then others_ready && others_ok=yes || others_ok=no; fi
@@ -165,20 +163,8 @@ for name in "${chosen[@]}"; do
       failed=$((failed + 1)); broken+=("$name"); continue
     fi
   fi
-  if [ "${where:-}" = beside ]; then
-    echo "== $name (beside the next layers)"
-    (renice -n 19 "$BASHPID" >/dev/null; run_layer "$name" "$limit") &
-    beside+=("$name $! $kind $limit")
-    continue
-  fi
   echo "== $name"
   run_layer "$name" "$limit"
-  report_layer "$name" "$kind" "$limit"
-done
-for entry in "${beside[@]}"; do
-  read -r name pid kind limit <<<"$entry"
-  wait "$pid"
-  echo "== $name (ended)"
   report_layer "$name" "$kind" "$limit"
 done
 # A build nobody waited for is not left running.

@@ -10,6 +10,7 @@ import DOMPurify from 'dompurify';
 import { mdDrawing, COPY_LABEL } from './markdown.js';
 import { takeMissed, onModuleLoaded } from './lazy-module.js';
 import { invoke, errorText } from './host.js';
+import { copyText } from './clipboard.js';
 import { toast } from './shell.js';
 
 const COPIED_LABEL = 'کپی شد';
@@ -49,12 +50,7 @@ function openLink(link) {
 async function copyCode(button) {
   const code = button.closest('.code-block')?.querySelector('pre code');
   if (!code) return;
-  try {
-    await navigator.clipboard.writeText(code.textContent);
-    button.textContent = COPIED_LABEL;
-  } catch {
-    button.textContent = NOT_COPIED_LABEL;
-  }
+  button.textContent = (await copyText(code.textContent)) ? COPIED_LABEL : NOT_COPIED_LABEL;
   setTimeout(() => { button.textContent = COPY_LABEL; }, CONFIRM_MS);
 }
 
