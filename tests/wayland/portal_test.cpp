@@ -132,7 +132,11 @@ protected:
         std::this_thread::sleep_for(90ms);  // the pause the action performer keeps after a move
         ASSERT_TRUE(s->click(Button::left));
     }
+    // The focus is moved away first: a field that already had it would satisfy the wait before
+    // the click arrives, and the late click would then take the focus back from a later command.
     void focus_text() {
+        window->send("focus-send");
+        window->wait_for([](const json& s) { return s["focus"] == "send"; });
         click(centre("text"));
         window->wait_for([](const json& s) { return s["focus"] == "text"; });
     }
