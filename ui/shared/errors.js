@@ -8,6 +8,10 @@ export class ApiError extends Error {
   }
 }
 
+// The words of anything thrown or rejected: host commands reject with a text, service calls with
+// an ApiError, the page's own faults with an Error.
+export const errorText = (e) => (typeof e === 'string' ? e : e?.message ?? String(e));
+
 export const NO_ANSWER_MESSAGE = 'اتصال به تاروین برقرار نشد؛ اینترنت را بررسی کن.';
 
 // Statuses stay in Latin digits: the person may quote them to support.

@@ -67,7 +67,7 @@ function closedDown(r) {
   assert.deepEqual(r.host.called('watch').at(-1), { on: false });
   assert.deepEqual(r.host.called('frame').at(-1), { on: false });
   assert.equal(r.host.called('set_mode').at(-1).mode, 'hidden');
-  assert.equal(r.runner.S.busy, false);
+  assert.equal(r.runner.S.phase, 'idle');
 }
 const done = (summary) => ({ status: 'done', ...(summary ? { summary } : {}) });
 
@@ -154,7 +154,7 @@ const SCENARIOS = [
       assert.deepEqual(r.host.called('frame'), [{ on: true }, { on: false }]);
       assert.deepEqual(r.host.called('watch').at(-1), { on: false });
       assert.deepEqual(r.host.called('set_mode').map((a) => a.mode), ['bar', 'hidden']);
-      assert.equal(r.runner.S.busy, false);
+      assert.equal(r.runner.S.phase, 'idle');
     },
   },
   {
@@ -326,7 +326,7 @@ const SCENARIOS = [
     name: 'the mouse moved during the countdown after a dialog does not pause',
     plan: { steps: [{ action: { type: 'ask_user', question: 'کدام؟' } }, done()] },
     answer: () => 'اولی',
-    onSleep: (ms, { host, runner }) => runner.S.dialogOpen && host.emit('user-activity'),
+    onSleep: (ms, { host, runner }) => runner.S.phase === 'asking' && host.emit('user-activity'),
     check(r) {
       assert.ok(!r.view.bar.includes('مکث کردم چون موس یا کیبورد را تکان دادی.'));
       assert.equal(r.steps[1].result, 'The person answered: اولی');
@@ -483,7 +483,7 @@ const SCENARIOS = [
     name: 'a stop during the countdown after a yes: the action is not performed',
     plan: { steps: [{ ...click(1, 1), needs_confirm: true }, done()] },
     answer: () => true,
-    onSleep: (ms, { host, runner }) => runner.S.dialogOpen && host.emit('agent-stop'),
+    onSleep: (ms, { host, runner }) => runner.S.phase === 'asking' && host.emit('agent-stop'),
     check(r) {
       assert.deepEqual(r.performed, []);
       assert.deepEqual(r.stops, [{ reason: 'user' }]);
@@ -915,5 +915,5 @@ test('the bar\'s stop with no run under way asks nothing of the host', async () 
   });
   await runner.start();
   runner.barStop();
-  assert.deepEqual([host.called('agent_stop'), runner.S.stop], [[], null]);
+  assert.deepEqual([host.called('agent_stop'), runner.S.stopReason], [[], null]);
 });

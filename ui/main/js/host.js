@@ -9,4 +9,5 @@ export function listen(event, handler) {
   return window.host.listen(event, handler);
 }
 
-export const errorText = (e) => (typeof e === 'string' ? e : e?.message ?? String(e));
+// The relative path reaches /shared/ as served and ui/shared/ in the source tree alike.
+export { errorText } from '../../shared/errors.js';

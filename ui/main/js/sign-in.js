@@ -10,12 +10,13 @@
 //     showError, showIdle, tell,     // the error line, the sign-in page at rest, a toast
 //   });
 //   flow.start(state); flow.cancel();
+import { errorText } from '../../shared/errors.js';
+
 export const CLAIM_EVERY_MS = 1500;
 export const LOGIN_WAIT_MS = 600000;
 export const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
 export const KEY_NOT_KEPT = 'کلید حساب در این کامپیوتر نگه داشته نشد؛ دفعه‌ی بعد باید دوباره وارد شوی.';
 
-const errorText = (e) => (typeof e === 'string' ? e : e?.message ?? String(e));
 const pause = (ms) => new Promise((resolve) => { setTimeout(resolve, ms); });
 
 export function signInFlow({

@@ -1,32 +1,27 @@
-// Lasting values of the page, each kept as JSON text under a plain local storage key.
-// Storage may be missing, refuse access or be full: reads fall back, writes are dropped and
-// answer false.
+// Lasting values of the page, each kept as JSON text under its key; reads that fail or find
+// no readable value fall back, writes that fail answer false.
+// The relative path reaches /shared/ as served and ui/shared/ in the source tree alike.
+import { createStore } from '../../shared/store.js';
 
-function storage() {
-  try {
-    return globalThis.localStorage ?? null;
-  } catch {
-    return null;
-  }
-}
+const text = createStore(() => globalThis.localStorage);
 
 export const store = {
   get(key, fallback) {
+    const stored = text.get(key);
+    if (stored == null) return fallback;
     try {
-      const text = storage()?.getItem(key);
-      return text == null ? fallback : JSON.parse(text);
+      return JSON.parse(stored);
     } catch {
       return fallback;
     }
   },
   set(key, value) {
-    const target = storage();
-    if (!target) return false;
+    let json;
     try {
-      target.setItem(key, JSON.stringify(value));
-      return true;
+      json = JSON.stringify(value);
     } catch {
       return false;
     }
+    return text.set(key, json);
   },
 };

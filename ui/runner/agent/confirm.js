@@ -24,11 +24,12 @@ export async function needsYes(host, answer, a, cap, { namesElements = true } = 
   return { need: need || sends, el, sends };
 }
 
-// Asks the person's yes to action `a`, with `el` the element it reaches (or null); `sends` says
-// that typing the text sends it. Answers true for a yes only (false also after a stop).
-export async function askYes(ctx, a, el, cap, sends = false) {
-  await ctx.quiet('remember_front');
-  const yes = await ctx.dialog({
+// Asks the person's yes to action `a` through the window's controls `face` (faceOps), with `el`
+// the element it reaches (or null); `sends` says that typing the text sends it. Answers true for
+// a yes only (false also after a stop).
+export async function askYes(face, a, el, cap, sends = false) {
+  await face.quiet('remember_front');
+  const yes = await face.dialog({
     title: DLG.confirm.title,
     text: confirmText(a, el, sends),
     shot: { jpeg: cap.jpeg, w: cap.width, h: cap.height, a },
@@ -36,14 +37,15 @@ export async function askYes(ctx, a, el, cap, sends = false) {
     no: DLG.confirm.no,
     guarded: true,
   });
-  await ctx.quiet('restore_front');
+  await face.quiet('restore_front');
   return yes === true;
 }
 
 // Answers null when no yes is needed, else the person's answer (false also after a stop).
-export async function confirmStep(ctx, answer, a, cap) {
-  const namesElements = ctx.S.limits?.element_names !== false;
-  const { need, el, sends } = await needsYes(ctx.host, answer, a, cap, { namesElements });
+// `limits`: what computer control cannot do on this desktop (or null).
+export async function confirmStep({ host, face, limits }, answer, a, cap) {
+  const namesElements = limits?.element_names !== false;
+  const { need, el, sends } = await needsYes(host, answer, a, cap, { namesElements });
   if (!need) return null;
-  return askYes(ctx, a, el, cap, sends);
+  return askYes(face, a, el, cap, sends);
 }

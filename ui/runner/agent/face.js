@@ -1,16 +1,11 @@
 // The runner window's faces and the person's controls: bar, countdown, pause, stop and dialog.
+import { errorText } from '../../shared/errors.js';
+import { holdForDialog, stopFor, stopping } from './state.js';
 import { BAR_PAUSED, BAR_STOPPING, FA_DIGITS, GRACE_TAIL, NO_ANSWER } from './texts.js';
 
 const faDigits = (n) => String(n).replace(/[0-9]/g, (d) => FA_DIGITS[d]);
 
-export function errorText(e) {
-  if (typeof e === 'string') return e;
-  return e?.message ?? String(e);
-}
-
-export function faceOps(ctx) {
-  const { S, host, view, sleep, log } = ctx;
-
+export function faceOps({ S, host, view, sleep, log }) {
   const quiet = (cmd, args) => host.invoke(cmd, args).catch(() => null);
   const watch = (on) => quiet('watch', { on });
 
@@ -29,27 +24,27 @@ export function faceOps(ctx) {
   // Hands-off countdown: the watcher stays off until it has run out, and stays off after a stop.
   async function grace(sec, prefix = '') {
     await watch(false);
-    for (let n = sec; n >= 1 && !S.stop; n--) {
+    for (let n = sec; n >= 1 && !stopping(S); n--) {
       barText(`${prefix}${faDigits(n)}${GRACE_TAIL}`);
       await sleep(1000);
     }
-    if (!S.stop) await watch(true);
+    if (!stopping(S)) await watch(true);
   }
 
   function pauseTask() {
-    S.paused = true;
+    S.phase = 'paused';
     view.setPaused(true);
     barText(BAR_PAUSED);
   }
 
   function resumeTask() {
-    S.paused = false;
+    if (S.phase === 'paused') S.phase = 'running';
     view.setPaused(false);
   }
 
   function requestStop(reason) {
-    if (!S.busy) return;
-    if (!S.stop) S.stop = reason;
+    if (S.phase === 'idle') return;
+    stopFor(S, reason);
     S.calls?.abort();
     barText(BAR_STOPPING);
     if (S.dialogResolve) S.dialogResolve(false);
@@ -60,7 +55,7 @@ export function faceOps(ctx) {
   // The bar's own button: the host's stop flag is set too, as by the chat's stop and Esc twice,
   // so that typing or a wait under way ends at once instead of running to its end.
   function barStop() {
-    if (!S.busy) return;
+    if (S.phase === 'idle') return;
     requestStop('user');
     quiet('agent_stop');
   }
@@ -69,7 +64,7 @@ export function faceOps(ctx) {
   async function dialog({
     title, lead = '', text = '', note = '', yes, no, input = false, shot = null, list = null, guarded = false,
   }) {
-    S.dialogOpen = true;
+    const release = holdForDialog(S);
     await watch(false);
     await view.fillDialog({ title, lead, text, note, yes, no, input, shot, list, guarded });
     await mode('dialog');
@@ -81,11 +76,11 @@ export function faceOps(ctx) {
           await mode('bar');
           await grace(2);
         }
-        S.dialogOpen = false;
+        release();
         resolve(answer);
       };
       // A stop that came while the dialog was being prepared found nothing to answer.
-      if (S.stop) S.dialogResolve(false);
+      if (stopping(S)) S.dialogResolve(false);
     });
   }
 

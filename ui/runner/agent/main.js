@@ -1,7 +1,7 @@
 // The runner page's entry: joins the logic to the page, the host bridge and the service.
 import { createRunnerApi, createTask } from '/shared/api.js';
 import { createRunner } from './runner.js';
-import { createStore } from './store.js';
+import { createStore } from '/shared/store.js';
 import { createView } from './view.js';
 
 const runner = createRunner({

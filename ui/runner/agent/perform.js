@@ -4,6 +4,7 @@
 import { askYes } from './confirm.js';
 import { pressesSeveral } from './patterns.js';
 import { describe, text } from './safety.js';
+import { stopFor, stopping } from './state.js';
 import { BLOCKED_APP_REASON, DLG, RESULT, SENSITIVE_REST_REASON, UNCHECKED_REASON } from './texts.js';
 
 const KINDS = new Set(['ask', 'hand_over']);
@@ -28,8 +29,8 @@ export function handOverDialog(no) {
 // What the service hears after a refusal: what was done before it, then what came of it.
 export const afterRefusal = (no, what) => (no.done ? `${no.done} ${what}` : what);
 
-export function performOps(ctx) {
-  const { S, host } = ctx;
+// face: the window's controls (faceOps).
+export function performOps({ S, host, face }) {
   const perform = (a, yes) => host.invoke('perform', { action: a, ...(yes ? { confirmed: true } : {}) });
 
   // Performs `a`, confirmed only when the person said yes to it. Answers the result for the
@@ -43,17 +44,17 @@ export function performOps(ctx) {
     const began = no && (no.done !== '' || (a.type === 'key' && pressesSeveral(a.keys)));
     if (no?.kind === 'ask' && !confirmed && !began) {
       const sends = no.reason === 'messenger' && a.type === 'type';
-      const yes = await askYes(ctx, a, { name: no.name, role: no.role }, cap, sends);
-      if (S.stop || S.paused) return null;
+      const yes = await askYes(face, a, { name: no.name, role: no.role }, cap, sends);
+      if (stopping(S) || S.phase === 'paused') return null;
       if (!yes) return RESULT.declined;
-      ctx.barText(describe(a));
+      face.barText(describe(a));
       out = await perform(a, true);
       no = refusalOf(out);
     }
     if (!no) return out;
-    const go = await ctx.dialog(handOverDialog(no));
+    const go = await face.dialog(handOverDialog(no));
     if (go !== true) {
-      if (!S.stop) S.stop = 'user';
+      stopFor(S, 'user');
       return null;
     }
     return afterRefusal(no, no.reason === 'blocked_app' ? RESULT.blockedDone : RESULT.handedOver);

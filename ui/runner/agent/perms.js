@@ -1,4 +1,5 @@
 // The two macOS permissions and the person's one-time consent, asked before a task is created.
+import { holdForDialog, stopping } from './state.js';
 import { CONSENT_DESKTOP, DLG, NO_PERMS, NO_PERMS_DESKTOP, PERMS } from './texts.js';
 
 const BOTH = { screen: true, accessibility: true };
@@ -14,8 +15,8 @@ export function permPaint(perms, askedScreen) {
   };
 }
 
-export function permOps(ctx) {
-  const { S, host, view, sleep, store, log } = ctx;
+// face: the window's controls (faceOps).
+export function permOps({ S, host, view, sleep, store, log, face }) {
   let sheet = null;
 
   async function readPerms() {
@@ -31,15 +32,15 @@ export function permOps(ctx) {
   async function ensureDesktopPerms() {
     const perms = await readPerms();
     if (perms.screen && perms.accessibility) return true;
-    S.dialogOpen = true;
-    await ctx.watch(false);
+    const release = holdForDialog(S);
+    await face.watch(false);
     try {
       return (await host.invoke('request_perm', { kind: 'screen' })) === true;
     } catch (e) {
       log.error('request_perm', e);
       return false;
     } finally {
-      S.dialogOpen = false;
+      release();
     }
   }
 
@@ -49,8 +50,8 @@ export function permOps(ctx) {
     let perms = await readPerms();
     if (perms.screen && perms.accessibility) return true;
 
-    S.dialogOpen = true;
-    await ctx.watch(false);
+    const release = holdForDialog(S);
+    await face.watch(false);
     view.showPerms({ title: PERMS.title, text: PERMS.text });
     let askedScreen = false;
     const paint = () => view.paintPerms(permPaint(perms, askedScreen));
@@ -61,17 +62,17 @@ export function permOps(ctx) {
         sheet = null;
         S.permsDone = null;
         view.hidePerms();
-        S.dialogOpen = false;
+        release();
         resolve(answer);
       };
       const current = {
         ask(kind) {
           if (kind === 'screen') askedScreen = true;
-          ctx.quiet('request_perm', { kind });
+          face.quiet('request_perm', { kind });
           paint();
         },
         async restart() {
-          ctx.report({ type: 'done', status: 'stopped', summary: PERMS.relaunched });
+          face.report({ type: 'done', status: 'stopped', summary: PERMS.relaunched });
           await sleep(300);
           host.invoke('relaunch').catch((e) => log.error('relaunch', e));
         },
@@ -92,8 +93,8 @@ export function permOps(ctx) {
       })();
 
       paint();
-      ctx.mode('dialog');
-      if (S.stop) close(false);
+      face.mode('dialog');
+      if (stopping(S)) close(false);
     });
   }
 
@@ -111,7 +112,7 @@ export function permOps(ctx) {
     const list = [...DLG.consent.list];
     if (S.limits?.esc_twice === false) list[list.length - 1] = CONSENT_DESKTOP.noEsc;
     if (S.limits?.keyboard_typing === false) list.push(CONSENT_DESKTOP.clipboard);
-    const answer = await ctx.dialog({ title, yes, no, list });
+    const answer = await face.dialog({ title, yes, no, list });
     if (answer === true) store.set('consent', '1');
     return answer === true;
   }

@@ -1,8 +1,9 @@
 // One computer task from the goal to its last report: creation, the passes of the loop, closing.
+import { errorText } from '../../shared/errors.js';
 import { confirmStep } from './confirm.js';
-import { errorText } from './face.js';
 import { putsText } from './patterns.js';
 import { blockedReason, clip, describe, text } from './safety.js';
+import { stopFor, stopping } from './state.js';
 import {
   APP_ERROR, ASKING, BAR_THINKING, BROKEN_ANSWER, BUSY, DLG, FROM_SERVICE, NOT_STARTED, NO_TASK, RESULT,
   SUMMARY_DONE, SUMMARY_STOPPED, WHY,
@@ -21,58 +22,63 @@ export function summaryOf(final) {
   return text(final.summary) || WHY.get(final.reason) || (final.status === 'done' ? SUMMARY_DONE : SUMMARY_STOPPED);
 }
 
-export function taskOps(ctx) {
-  const { S, host, sleep, screen, log } = ctx;
-  const setStop = (reason) => { if (!S.stop) S.stop = reason; };
+// api: the service calls; createTask(api, options): the task's creation; face: the window's
+// controls (faceOps); perms: the permissions and consent (permOps); performAction (performOps).
+export function taskOps({
+  S, host, api, createTask, sleep, screen, log, stopLimitMs, face, perms, performAction,
+}) {
+  const setStop = (reason) => stopFor(S, reason);
 
   async function run(goal, key) {
-    if (S.busy) {
-      ctx.report({ type: 'error', text: BUSY });
+    if (S.phase !== 'idle') {
+      face.report({ type: 'error', text: BUSY });
       return;
     }
-    S.busy = true;
+    S.phase = 'running';
+    S.stopReason = null;
     S.key = key;
-    S.stop = null;
     S.task = null;
     // A stop aborts the run's service call in flight at once.
     S.calls = new AbortController();
     try {
-      if (!(await ctx.ensurePerms())) {
-        ctx.report({ type: 'done', status: 'stopped', summary: ctx.noPermsText() });
+      if (!(await perms.ensurePerms())) {
+        face.report({ type: 'done', status: 'stopped', summary: perms.noPermsText() });
         return;
       }
-      if (!(await ctx.ensureConsent())) {
-        ctx.report({ type: 'done', status: 'stopped', summary: NOT_STARTED });
+      if (!(await perms.ensureConsent())) {
+        face.report({ type: 'done', status: 'stopped', summary: NOT_STARTED });
         return;
       }
       let t;
       try {
         t = await startTask(goal);
       } catch (e) {
-        if (S.stop) ctx.report({ type: 'done', status: 'stopped', summary: summaryOf({ reason: S.stop }) });
-        else ctx.report({ type: 'error', text: errorText(e) });
+        if (stopping(S)) face.report({ type: 'done', status: 'stopped', summary: summaryOf({ reason: S.stopReason }) });
+        else face.report({ type: 'error', text: errorText(e) });
         return;
       }
       if (!t || typeof t !== 'object') {
-        ctx.report({ type: 'error', text: NO_TASK });
+        face.report({ type: 'error', text: NO_TASK });
         return;
       }
       await loop(t, goal);
     } finally {
-      // `busy` goes last: a goal that comes while the windows are put away is refused, so the
+      // 'idle' comes last: a goal that comes while the windows are put away is refused, so the
       // old run cannot hide the new one's dialog.
       S.task = null;
       S.calls = null;
-      ctx.resumeTask();
-      await ctx.quiet('watch', { on: false });
-      await ctx.quiet('frame', { on: false });
-      await ctx.mode('hidden');
-      S.stop = null;
-      S.busy = false;
+      face.resumeTask();
+      await face.quiet('watch', { on: false });
+      await face.quiet('frame', { on: false });
+      await face.mode('hidden');
+      S.stopReason = null;
+      S.phase = 'idle';
     }
   }
 
   function startTask(goal) {
+    // The service accepts only its two platform names, 'windows' and 'macos': every desktop but
+    // macOS, Linux included, goes out as 'windows'.
     const client = {
       os: S.os === 'macos' ? 'macos' : 'windows',
       version: S.version,
@@ -81,15 +87,15 @@ export function taskOps(ctx) {
     };
     // A stop ends a quote at once; a creation already sent is awaited for as long as a stop call
     // may take, so that the task it made is stopped (and not billed) rather than left running.
-    return ctx.createTask(ctx.api, { goal, client, signal: S.calls.signal, outlastMs: ctx.stopLimitMs });
+    return createTask(api, { goal, client, signal: S.calls.signal, outlastMs: stopLimitMs });
   }
 
   // The stop call has a time limit of its own, so that a service that never answers cannot
   // hold the task open; a failure, or an answer without a status, counts as "stopped".
   async function closeAtService(id, reason) {
     try {
-      const closed = await ctx.api(`/api/v1/agent/tasks/${id}/stop`, {
-        method: 'POST', body: { reason }, signal: AbortSignal.timeout(ctx.stopLimitMs),
+      const closed = await api(`/api/v1/agent/tasks/${id}/stop`, {
+        method: 'POST', body: { reason }, signal: AbortSignal.timeout(stopLimitMs),
       });
       if (isRecord(closed) && typeof closed.status === 'string') return { ...closed };
     } catch { /* counts as stopped */ }
@@ -100,34 +106,34 @@ export function taskOps(ctx) {
     const id = String(t.id);
     S.task = { id };
     S.shots = [];
-    ctx.resumeTask();
+    face.resumeTask();
     let result = RESULT.first;
     let final = null;
 
     // A stop that came with the creation's answer goes straight to the stop call.
-    if (!S.stop) {
-      await ctx.mode('bar');
-      ctx.report({ type: 'started' });
+    if (!stopping(S)) {
+      await face.mode('bar');
+      face.report({ type: 'started' });
       await host.invoke('frame', { on: true }).catch((e) => log.error('frame', errorText(e)));
-      await ctx.grace(3, `«${clip(goal, 40)}» · `);
+      await face.grace(3, `«${clip(goal, 40)}» · `);
     }
 
     let broken = false;
     try {
-      while (!S.stop) {
-        if (S.paused) {
-          while (S.paused && !S.stop) await sleep(150);
-          if (S.stop) break;
-          await ctx.grace(3);
-          if (S.stop) break;
+      while (!stopping(S)) {
+        if (S.phase === 'paused') {
+          while (S.phase === 'paused') await sleep(150);
+          if (stopping(S)) break;
+          await face.grace(3);
+          if (stopping(S)) break;
           result = RESULT.afterPause;
         }
 
         const cap = await host.invoke('capture');
-        if (S.stop) break;
+        if (stopping(S)) break;
         const why = blockedReason(cap);
         if (why) {
-          const go = await ctx.dialog({ ...DLG.blocked, text: why });
+          const go = await face.dialog({ ...DLG.blocked, text: why });
           if (go !== true) { setStop('user'); break; }
           result = RESULT.blockedDone;
           continue;
@@ -135,11 +141,11 @@ export function taskOps(ctx) {
 
         S.shots.push(cap.jpeg);
         if (S.shots.length > 3) S.shots.shift();
-        ctx.barText(BAR_THINKING);
+        face.barText(BAR_THINKING);
 
         let answer;
         try {
-          answer = await ctx.api(`/api/v1/agent/tasks/${id}/step`, {
+          answer = await api(`/api/v1/agent/tasks/${id}/step`, {
             method: 'POST',
             body: {
               screenshots: [...S.shots],
@@ -151,13 +157,13 @@ export function taskOps(ctx) {
             signal: S.calls.signal,
           });
         } catch (e) {
-          if (S.stop) break;
+          if (stopping(S)) break;
           if (ENDING.has(e?.status)) {
             setStop('error');
             final = { status: 'failed', summary: errorText(e) };
             break;
           }
-          const again = await ctx.dialog({ ...DLG.stepFailed, text: errorText(e) });
+          const again = await face.dialog({ ...DLG.stepFailed, text: errorText(e) });
           if (again !== true) { setStop('error'); break; }
           continue;
         }
@@ -170,16 +176,16 @@ export function taskOps(ctx) {
           break;
         }
         if (answer.status !== 'running') { final = answer; break; }
-        if (S.stop) break;
-        if (S.paused) continue;
+        if (stopping(S)) break;
+        if (S.phase === 'paused') continue;
 
         const a = answer.action;
         if (!a || typeof a !== 'object') throw new Error('the step answer has no action');
-        ctx.barText(describe(a));
+        face.barText(describe(a));
 
         if (a.type === 'ask_user') {
-          ctx.report({ type: 'status', text: ASKING });
-          const reply = await ctx.dialog({ ...DLG.question, lead: FROM_SERVICE, text: text(a.question), input: true });
+          face.report({ type: 'status', text: ASKING });
+          const reply = await face.dialog({ ...DLG.question, lead: FROM_SERVICE, text: text(a.question), input: true });
           if (reply === false) { setStop('user'); break; }
           result = RESULT.answered + reply;
           continue;
@@ -187,23 +193,23 @@ export function taskOps(ctx) {
 
         if (a.type === 'handover' || (cap.password_focused === true && typesText(a))) {
           const message = a.type === 'handover' ? text(a.message) : '';
-          const done = await ctx.dialog({ ...DLG.handover, ...(message ? { lead: FROM_SERVICE, text: message } : {}) });
+          const done = await face.dialog({ ...DLG.handover, ...(message ? { lead: FROM_SERVICE, text: message } : {}) });
           if (done !== true) { setStop('user'); break; }
           result = RESULT.handedOver;
           continue;
         }
 
-        const yes = await confirmStep(ctx, answer, a, cap);
+        const yes = await confirmStep({ host, face, limits: S.limits }, answer, a, cap);
         // The element lookup, and any question, took time: a stop or a pause meanwhile wins.
-        if (S.stop) break;
-        if (S.paused) continue;
+        if (stopping(S)) break;
+        if (S.phase === 'paused') continue;
         if (yes === false) { result = RESULT.declined; continue; }
-        if (yes) ctx.barText(describe(a));
+        if (yes) face.barText(describe(a));
 
-        ctx.report({ type: 'status', text: describe(a) });
+        face.report({ type: 'status', text: describe(a) });
         let out;
         try {
-          out = await ctx.performAction(a, yes === true, cap);
+          out = await performAction(a, yes === true, cap);
         } catch (e) {
           out = RESULT.failed + errorText(e);
         }
@@ -218,12 +224,12 @@ export function taskOps(ctx) {
 
     if (!final || final.status === 'failed') {
       const before = final;
-      final = await closeAtService(id, S.stop || 'user');
+      final = await closeAtService(id, S.stopReason || 'user');
       if (text(before?.summary)) final.summary = before.summary;
       if (broken) final.status = 'failed';
     }
-    ctx.report({ type: 'done', status: final.status, summary: summaryOf(final) });
+    face.report({ type: 'done', status: final.status, summary: summaryOf(final) });
   }
 
-  return { run, startTask, loop };
+  return { run };
 }
