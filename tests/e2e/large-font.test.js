@@ -1,0 +1,65 @@
+// The real app with a doubled system font: WebKit lays the page out in half the CSS pixels, and
+// the main page must then fold its side bar into a drawer that still shows the conversations,
+// with nothing wider than the window.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { startStandIn } from './support/standin.js';
+import { enterWithKey, newProfile, openApp, visible } from './support/session.js';
+import { waitFor } from './support/wait.js';
+import { run, windowInfo } from './support/x11.js';
+
+let svc;
+let app;
+let profile;
+
+before(async () => {
+  spawnSync('secret-tool', ['clear', 'account', 'api-key']);
+  svc = await startStandIn();
+  profile = newProfile('large-font');
+  app = await openApp({ env: { ...profile.env, GDK_DPI_SCALE: '2' }, log: 'large-font' });
+});
+
+after(async () => {
+  await app?.close();
+  await svc?.stop();
+  profile?.remove();
+});
+
+// Clicks a control with the real pointer. WebDriver's own clicks fail at a page zoom, where a
+// person's click lands: the control's CSS place times the zoom, from the window's corner.
+async function press(css) {
+  const at = await app.driver.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
+    return [r.x + r.width / 2, r.y + r.height / 2, innerWidth];`, css);
+  const win = windowInfo(app.mainId);
+  const zoom = win.width / at[2];
+  run('xdotool', ['mousemove', String(Math.round(win.x + at[0] * zoom)), String(Math.round(win.y + at[1] * zoom)),
+    'sleep', '0.2', 'click', '1']);
+}
+
+test('with a doubled system font the conversations are in a drawer that shows their rows', async () => {
+  await enterWithKey(app, svc.key);
+  const view = await app.driver.run('return { w: innerWidth, h: innerHeight };');
+  assert.ok(view.w <= 600 && view.h <= 400, `the page is laid out at the larger text: ${JSON.stringify(view)}`);
+
+  await app.driver.run(`const input = document.getElementById('input');
+    input.value = 'سلام'; input.dispatchEvent(new Event('input'));`);
+  await press('#send');
+  await waitFor(() => app.driver.run("return document.querySelectorAll('#msgs .msg.assistant').length === 1"
+    + " && !document.getElementById('send').classList.contains('busy')"), { what: 'the reply' });
+
+  assert.equal(await visible(app.driver, '#drawer-btn'), true, 'the side bar folds into a drawer');
+  await press('#drawer-btn');
+  // The drawer scrolls as a whole: the rows are below its buttons and the search field.
+  const rows = await waitFor(() => app.driver.run(`const list = document.getElementById('conv-list');
+    const rows = [...list.querySelectorAll('.conv')];
+    rows.at(-1)?.scrollIntoView({ block: 'nearest' });
+    const shown = rows.map((r) => r.getBoundingClientRect()).filter((r) => r.height >= 20 && r.top >= 0 && r.bottom <= innerHeight + 1);
+    return shown.length > 0 && shown.length;`), { what: 'a conversation row in the open drawer' });
+  assert.equal(rows, 1);
+  const wide = await app.driver.run(`return document.scrollingElement.scrollWidth > innerWidth
+    || [...document.querySelectorAll('body *')].some((el) => el.getClientRects().length > 0
+      && el.scrollWidth > el.clientWidth + 1 && ['auto', 'scroll'].includes(getComputedStyle(el).overflowX)
+      && !el.closest('pre'));`);
+  assert.equal(wide, false, 'nothing scrolls sideways');
+});
