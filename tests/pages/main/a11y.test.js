@@ -1,9 +1,9 @@
 // The main window for people with a screen reader, a keyboard or large text: axe-core at level AA
 // on every screen state in both palettes, the two dialogs walked with the keyboard, what the live
 // region says, and the layout at a 200 % zoom.
-import { after, afterEach, before, beforeEach, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { isVisible, newAppPage, openStack, until } from './harness.js';
+import { isVisible, newAppPage, until, usePageStack } from './harness.js';
 import { emitHostEvent, openWithHost } from '../../support/fake-host.js';
 import { assertAccessible } from '../../support/axe.js';
 import { madeJob } from '../media/support.js';
@@ -23,24 +23,11 @@ const CONVERSATION = {
 };
 const MANY = Array.from({ length: 12 }, (_, i) => ({ id: `m${i}`, title: `گفتگوی ${i}`, messages: [] }));
 
+const ctx = usePageStack({ config: { job_queued_ms: 300, job_running_ms: 300 } });
 let stack;
 let page;
 let control;
-
-before(async () => {
-  ({ stack, control, page } = await openStack());
-});
-
-after(() => stack?.close());
-
-beforeEach(async () => {
-  await control.reset();
-  await control.config({ job_queued_ms: 300, job_running_ms: 300 });
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
-});
+before(async () => ({ stack, page, control } = await ctx.ready));
 
 async function openApp(on = page, storage = { convs: [CONVERSATION, ...MANY] }) {
   await openWithHost(on, `${stack.ui.url}/index.html`, { key: stack.service.key }, { storage });

@@ -1,8 +1,9 @@
 // The chat on the real main page against the stand-in service: streamed replies, cancel,
 // failures, the stored conversations and the composer's keys.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { isVisible, newAppPage, openStack, text, until } from './harness.js';
+import { isVisible, newAppPage, text, until } from './harness.js';
+import { useChatPage } from './chat-page.js';
 import { openWithHost, hostCalls } from '../../support/fake-host.js';
 
 const REPLY_END = 'اگر سؤال دیگری داری، بپرس.';
@@ -10,27 +11,16 @@ const NO_CREDIT = 'اعتبار کافی نیست؛ از پایین کنار، �
 const NOT_KEPT = 'جا برای نگه داشتن گفتگوها نماند؛ گفتگوهای تازه فقط تا بستن برنامه می‌مانند.';
 const INTERRUPTED = '⚠️ پاسخ نیمه‌کاره ماند.';
 
+// Replies come quickly unless a test wants to see them arrive.
+const ctx = useChatPage();
 let stack;
 let page;
 let home;
 let control;
 
 before(async () => {
-  ({ stack, control } = await openStack({ page: false }));
+  ({ stack, page, control } = await ctx.ready);
   home = `${stack.ui.url}/index.html`;
-  page = await newAppPage(stack.browser);
-});
-
-after(() => stack?.close());
-
-// Replies come quickly unless a test wants to see them arrive.
-beforeEach(async () => {
-  await control.reset();
-  await control.config({ chat_piece_ms: 2 });
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
 });
 
 async function openApp(options) {

@@ -1,5 +1,7 @@
 // What every page test of the main window needs: the stand-in service, the pages served for
 // it, one headless Chromium, and small waiting helpers.
+import { after, afterEach, before, beforeEach } from 'node:test';
+import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
@@ -64,6 +66,31 @@ export async function newAppPage(browser, { width = 1180, height = 780, colorSch
   page.on('pageerror', (e) => page.errors.push(e));
   await installFakeHost(page);
   return page;
+}
+
+// Registers the hooks of a test file: one stack and one page for the file, the stand-in reset
+// before each test (and set to `config`, when given), no uncaught page error left after one.
+// `setUp(ctx)` prepares the page once it is open. The answer's `ready` gives its stack, control
+// and page; a file's own `before` waits for it (hooks at the top of a file do not wait for each
+// other).
+export function usePageStack({ config, setUp } = {}) {
+  const ctx = {};
+  let started;
+  ctx.ready = new Promise((resolve) => { started = resolve; });
+  before(async () => {
+    ({ stack: ctx.stack, control: ctx.control, page: ctx.page } = await openStack());
+    await setUp?.(ctx);
+    started(ctx);
+  });
+  after(() => ctx.stack?.close());
+  beforeEach(async () => {
+    await ctx.control.reset();
+    if (config) await ctx.control.config(config);
+  });
+  afterEach(() => {
+    assert.deepEqual(ctx.page.errors.splice(0), [], 'no uncaught errors in the page');
+  });
+  return ctx;
 }
 
 export const isVisible = (page, selector) => page.locator(selector).isVisible();

@@ -1,14 +1,15 @@
 // The main window's start-up and sign-in through the browser, on the real page against the
 // stand-in service, with a double of the host bridge. The page's timers run on Playwright's
 // clock, so the 1500 ms claim rhythm and the 10-minute deadline take no real time.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { isVisible, newAppPage, openStack, text, until } from './harness.js';
+import { isVisible, text, until, usePageStack } from './harness.js';
 import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
 
 const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
 const KEY_NOT_KEPT = 'کلید حساب در این کامپیوتر نگه داشته نشد؛ دفعه‌ی بعد باید دوباره وارد شوی.';
 
+const ctx = usePageStack({ setUp: ({ page }) => page.clock.install() });
 let stack;
 let page;
 let browserPage;
@@ -16,21 +17,9 @@ let home;
 let control;
 
 before(async () => {
-  ({ stack, control } = await openStack({ page: false }));
+  ({ stack, page, control } = await ctx.ready);
   home = `${stack.ui.url}/index.html`;
-  page = await newAppPage(stack.browser);
-  await page.clock.install();
   browserPage = await page.context().newPage();
-});
-
-after(() => stack?.close());
-
-beforeEach(async () => {
-  await control.reset();
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
 });
 
 const claims = async () => (await control.log({ path: '/api/v1/desktop/claim', method: 'POST' }))

@@ -1,28 +1,18 @@
 // Computer tasks in the real main page: whether they are offered, the task card through the
 // runner's reports, its steps and its stop button, against the stand-in service and a host double.
-import { after, afterEach, before, beforeEach, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { OUTPUT, isVisible, openStack, text, until } from './harness.js';
+import { OUTPUT, isVisible, text, until, usePageStack } from './harness.js';
 import { emitHostEvent, hostCalls, openWithHost } from '../../support/fake-host.js';
 
 const GOAL = 'ماشین‌حساب را باز کن و <b>۱۲۳</b> ضربدر ۴۵ را حساب کن';
 
+const ctx = usePageStack();
 let stack;
 let page;
 let control;
-
-before(async () => {
-  ({ stack, control, page } = await openStack());
-});
-
-after(() => stack?.close());
-
-beforeEach(() => control.reset());
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
-});
+before(async () => ({ stack, page, control } = await ctx.ready));
 
 async function openApp(settings = {}, options = {}) {
   await openWithHost(page, `${stack.ui.url}/index.html`, { key: stack.service.key, ...settings }, options);

@@ -1,33 +1,21 @@
 // The gallery and the viewer on the real main page against the stand-in service: the empty
 // state, thumbnails filled only near view, the filter, one download per asset, and saving
 // through the host double.
-import { after, afterEach, before, beforeEach, test } from 'node:test';
+import { before, beforeEach, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, openStack, text, until } from '../main/harness.js';
+import { isVisible, text, until, usePageStack } from '../main/harness.js';
 import { SHOTS, assetBytes, callsOf, madeJob, openApp, setHost } from './support.js';
 
 const EMPTY = 'هنوز چیزی نساخته‌ای. از «تصویر» یا «ویدیو» شروع کن.';
 
+const ctx = usePageStack({ config: { job_queued_ms: 0, job_running_ms: 0 } });
 let stack;
 let page;
 let control;
+before(async () => ({ stack, page, control } = await ctx.ready));
 
-before(async () => {
-  ({ stack, control, page } = await openStack());
-});
-
-after(() => stack?.close());
-
-beforeEach(async () => {
-  await page.setViewportSize({ width: 1180, height: 780 });
-  await control.reset();
-  await control.config({ job_queued_ms: 0, job_running_ms: 0 });
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
-});
+beforeEach(() => page.setViewportSize({ width: 1180, height: 780 }));
 
 const thumbs = '#gal .thumb';
 const downloads = async () => (await control.log({ path: '/api/v1/assets/*' })).map((e) => e.path.split('/').pop());

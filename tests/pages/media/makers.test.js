@@ -1,40 +1,31 @@
 // The picture and video makers on the real main page against the stand-in service: the options
 // a model offers, the cost, making a job and watching it on the page's own clock.
-import { after, afterEach, before, beforeEach, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, openStack, text, until } from '../main/harness.js';
+import { isVisible, text, until, usePageStack } from '../main/harness.js';
 import { SHOTS, openApp, stopTime } from './support.js';
 
+const ctx = usePageStack({
+  config: { job_queued_ms: 0, job_running_ms: 0 },
+  async setUp({ page }) {
+    await page.clock.install();
+    // Every job ask is noted with the page's own time when it goes out.
+    await page.addInitScript(() => {
+      const real = window.fetch;
+      window.__asks = [];
+      window.fetch = function fetch(input, init) {
+        const url = String(input?.url ?? input);
+        if (url.includes('/api/v1/jobs/')) window.__asks.push({ url, t: Date.now() });
+        return real.call(this, input, init);
+      };
+    });
+  },
+});
 let stack;
 let page;
 let control;
-
-before(async () => {
-  ({ stack, control, page } = await openStack());
-  await page.clock.install();
-  // Every job ask is noted with the page's own time when it goes out.
-  await page.addInitScript(() => {
-    const real = window.fetch;
-    window.__asks = [];
-    window.fetch = function fetch(input, init) {
-      const url = String(input?.url ?? input);
-      if (url.includes('/api/v1/jobs/')) window.__asks.push({ url, t: Date.now() });
-      return real.call(this, input, init);
-    };
-  });
-});
-
-after(() => stack?.close());
-
-beforeEach(async () => {
-  await control.reset();
-  await control.config({ job_queued_ms: 0, job_running_ms: 0 });
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
-});
+before(async () => ({ stack, page, control } = await ctx.ready));
 
 const asks = () => page.evaluate(() => window.__asks);
 const card = (pane) => `#${pane}-out .job`;

@@ -1,30 +1,19 @@
 // The settings sheet and the update notice on the real main page against the stand-in service,
 // with the host double standing in for the permissions, the browser and relaunching.
-import { after, afterEach, before, beforeEach, test } from 'node:test';
+import { before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join } from 'node:path';
-import { isVisible, openStack, text, until } from '../main/harness.js';
+import { isVisible, text, until, usePageStack } from '../main/harness.js';
 import { SHOTS, callsOf, openApp, setHost, stopTime } from './support.js';
 
 const PC_OPEN = 'برای حساب تو باز است. در چت، «کار با کامپیوتر» را بزن و بگو چه کاری انجام بدهم.';
 const PC_CLOSED = 'کار با کامپیوتر هنوز در حال آزمایش است و برای حساب تو باز نشده.';
 
+const ctx = usePageStack({ setUp: ({ page }) => page.clock.install() });
 let stack;
 let page;
 let control;
-
-before(async () => {
-  ({ stack, control, page } = await openStack());
-  await page.clock.install();
-});
-
-after(() => stack?.close());
-
-beforeEach(() => control.reset());
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
-});
+before(async () => ({ stack, page, control } = await ctx.ready));
 
 async function openSheet() {
   await page.click('#settings-btn');
