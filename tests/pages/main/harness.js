@@ -93,5 +93,18 @@ export function usePageStack({ config, setUp } = {}) {
   return ctx;
 }
 
+// The page's time stands still from here on and moves only when a test moves it. Its time
+// flows until then, so on a busy machine the first aim may already lie behind it.
+export async function stopTime(page) {
+  for (let margin = 20; ; margin *= 2) {
+    try {
+      await page.clock.pauseAt(await page.evaluate((ms) => Date.now() + ms, margin));
+      return;
+    } catch (e) {
+      if (!/to the past/.test(e.message) || margin > 5000) throw e;
+    }
+  }
+}
+
 export const isVisible = (page, selector) => page.locator(selector).isVisible();
 export const text = (page, selector) => page.locator(selector).innerText();

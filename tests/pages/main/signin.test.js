@@ -3,7 +3,7 @@
 // clock, so the 1500 ms claim rhythm and the 10-minute deadline take no real time.
 import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { isVisible, text, until, usePageStack } from './harness.js';
+import { isVisible, stopTime, text, until, usePageStack } from './harness.js';
 import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
 
 const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
@@ -28,23 +28,10 @@ const claims = async () => (await control.log({ path: '/api/v1/desktop/claim', m
 const openUrls = async () => (await hostCalls(page))
   .filter((c) => c.command === 'open_url').map((c) => c.args.url);
 
-// The page's time stands still from here on, and moves only when a test moves it.
-// Its time flows until then, so on a busy machine the first aim may already lie behind it.
-async function stopTime() {
-  for (let margin = 20; ; margin *= 2) {
-    try {
-      await page.clock.pauseAt(await page.evaluate((ms) => Date.now() + ms, margin));
-      return;
-    } catch (e) {
-      if (!/to the past/.test(e.message) || margin > 5000) throw e;
-    }
-  }
-}
-
 async function showSignIn(settings = {}) {
   await openWithHost(page, home, settings);
   await until(() => isVisible(page, '#login-btn'), { what: 'the sign-in button' });
-  await stopTime();
+  await stopTime(page);
 }
 
 // Presses the sign-in button and answers the state that went into the browser's address.

@@ -1,5 +1,5 @@
 // What the media page tests share beside the main page harness: opening the signed-in app,
-// stopping the page's clock, the host double's calls and direct calls to the stand-in.
+// stopping the page's clock (the harness's), the host double's calls and direct calls to the stand-in.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
 import { OUTPUT, until } from '../main/harness.js';
@@ -15,18 +15,7 @@ export async function openApp(stack, page, settings = {}, options = {}) {
   await until(async () => (await page.locator('#hello-chips .chip').count()) > 0, { what: 'the entry' });
 }
 
-// The page's time stands still from here on and moves only when a test moves it. Its time
-// flows until then, so on a busy machine the first aim may already lie behind it.
-export async function stopTime(page) {
-  for (let margin = 20; ; margin *= 2) {
-    try {
-      await page.clock.pauseAt(await page.evaluate((ms) => Date.now() + ms, margin));
-      return;
-    } catch (e) {
-      if (!/to the past/.test(e.message) || margin > 5000) throw e;
-    }
-  }
-}
+export { stopTime } from '../main/harness.js';
 
 export const callsOf = async (page, command) =>
   (await hostCalls(page)).filter((c) => c.command === command).map((c) => c.args);
