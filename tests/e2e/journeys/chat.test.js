@@ -6,6 +6,7 @@ import { openApp, painted } from '../support/session.js';
 import { checkpoint } from '../support/task.js';
 import { closeStage, openStage } from '../support/stage.js';
 import { waitFor } from '../support/wait.js';
+import { lastReply as lastReplyOf, replying, say as sayTo } from '../support/chat.js';
 
 const FIRST = 'سلام! برنامه‌ی امروزم را در چند خط بنویس';
 const SECOND = 'حالا یک متن بلندتر بنویس';
@@ -21,17 +22,9 @@ before(async () => {
 
 after(() => closeStage({ profile, svc, app }));
 
-const lastReply = () => app.driver.run(`const all = document.querySelectorAll('#msgs .msg.assistant .msg-text');
-  const el = all[all.length - 1];
-  return el ? { text: el.textContent, html: el.innerHTML } : null;`);
-const busy = () => app.driver.run("return document.getElementById('send').classList.contains('busy')");
-
-async function say(text) {
-  await app.driver.run(`const input = document.getElementById('input');
-    input.value = arguments[0];
-    input.dispatchEvent(new Event('input'));`, text);
-  await app.driver.click('#send');
-}
+const lastReply = () => lastReplyOf(app.driver);
+const busy = () => replying(app.driver);
+const say = (text) => sayTo(app.driver, text);
 
 test('a reply streams in and renders as Persian markdown', async () => {
   await say(FIRST);

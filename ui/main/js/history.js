@@ -123,8 +123,9 @@ export function syncHistory() {
       quietly(send('history_remove', { id }));
     }
   }
+  // Timed from the last write, so that a change skipped just before it was due waits no longer.
   clearTimeout(streamTimer);
-  if (streaming) streamTimer = setTimeout(syncHistory, STREAM_WRITE_MS);
+  if (streaming) streamTimer = setTimeout(syncHistory, Math.max(0, lastStreamWrite + STREAM_WRITE_MS - Date.now()));
 }
 
 export const renameConv = (conv, title) => send('history_rename', { id: conv.id, title });
