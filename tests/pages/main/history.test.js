@@ -190,3 +190,47 @@ test('a streaming reply is written as it grows and ends written whole', async ()
   assert.match(stored.messages[1].content, /^سلام! .+اگر سؤال دیگری داری، بپرس\.$/s);
   assert.equal(await page.evaluate(() => localStorage.getItem('convs')), null, 'local storage is not written');
 });
+
+test('a long conversation draws its last screenful first, then every message above it in order', async () => {
+  const word = (i) => (i === 5 ? 'کاشان' : 'سفر');
+  const messages = Array.from({ length: 300 }, (_, i) => ({
+    id: `l-${i}`, role: i % 2 ? 'assistant' : 'user', content: `پیام ${i} درباره‌ی ${word(i)}`,
+  }));
+  await openApp({ imported: true, convs: [conv('s', 'کوتاه', 3), conv('l', 'بلند', 2, messages)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  // What the first drawing holds, read before anything after it runs.
+  const first = await page.evaluate(() => new Promise((resolve) => {
+    const list = document.getElementById('msgs');
+    new MutationObserver((_, observer) => {
+      const texts = [...list.querySelectorAll('.msg-text')].map((el) => el.textContent.trim());
+      if (!texts.includes('پیام 299 درباره‌ی سفر')) return;
+      observer.disconnect();
+      resolve({ texts, full: list.scrollHeight > list.clientHeight, bottom: list.scrollHeight - list.scrollTop - list.clientHeight });
+    }).observe(list, { childList: true });
+    document.querySelector('#conv-list .conv[data-id="l"] .t').click();
+  }));
+  assert.ok(first.texts.length < 60, `drew ${first.texts.length} at first`);
+  assert.deepEqual(first.texts, messages.slice(-first.texts.length).map((m) => m.content));
+  assert.ok(first.full, 'the first drawing fills the list');
+  assert.ok(first.bottom < 2, 'shown from its end');
+
+  await until(async () => (await page.locator('#msgs .msg').count()) === 300, { what: 'every message' });
+  assert.deepEqual(await page.locator('#msgs .msg-text').evaluateAll((all) => all.map((el) => el.textContent.trim())),
+    messages.map((m) => m.content));
+  const bottom = await page.locator('#msgs').evaluate((l) => l.scrollHeight - l.scrollTop - l.clientHeight);
+  assert.ok(bottom < 2, `the view stays at the end while the rest is drawn (${bottom} px above it)`);
+
+  // Search opens it at a message far above the first screenful, before the rest is drawn.
+  await row('کوتاه').locator('.t').click();
+  await page.locator('#conv-search').fill('کاشان');
+  await until(() => isVisible(page, '#search-results .hit'), { what: 'a result' });
+  await page.locator('#search-results .hit').click();
+  await until(async () => (await page.locator('#msgs .msg.found').count()) === 1, { what: 'the message marked' });
+  assert.equal((await text(page, '#msgs .msg.found .msg-text')).trim(), 'پیام 5 درباره‌ی کاشان');
+  const seen = await page.locator('#msgs .msg.found').evaluate((el) => {
+    const r = el.getBoundingClientRect();
+    const l = el.parentElement.getBoundingClientRect();
+    return r.top >= l.top && r.bottom <= l.bottom;
+  });
+  assert.ok(seen, 'scrolled into view');
+});

@@ -7,7 +7,7 @@ import { errorText } from './host.js';
 import { comboOf, composing } from './key-rules.js';
 import { searchHistory } from './history.js';
 import { openConv, exportConvs, historyFailed } from './conversations.js';
-import { messageOf } from './messages.js';
+import { messageOf, drawAllMsgs } from './messages.js';
 import { tab } from './shell.js';
 import { onWire } from './hooks.js';
 
@@ -68,6 +68,7 @@ async function openHit(button) {
   await openConv(button.dataset.conv);
   const id = button.dataset.msg;
   if (!id) return;
+  drawAllMsgs();
   const target = [...$('msgs').children].find((el) => messageOf(el)?.id === id);
   if (!target) return;
   target.scrollIntoView({ block: 'center' });

@@ -83,18 +83,56 @@ export function announceReply(m) {
   announce(`${WHO.assistant} ${said}`);
 }
 
+// A long conversation shows what fits on the screen first, from its end, and the messages above
+// it a chunk at a time after that, in order, keeping the view where it is: opening one never waits
+// for all of its messages.
+const FILL_CHUNK = 40;
+let fill = null;
+
+const elOf = (m) => (m.kind === 'task' ? taskCard(m) : msgEl(m));
+
+function fillAbove(list, messages, from) {
+  const step = { from, timer: 0 };
+  const more = () => {
+    const start = Math.max(0, step.from - FILL_CHUNK);
+    const below = list.scrollHeight - list.scrollTop;
+    list.prepend(...messages.slice(start, step.from).map(elOf).filter(Boolean));
+    list.scrollTop = list.scrollHeight - below;
+    step.from = start;
+    if (start > 0) step.timer = setTimeout(more, 0);
+    else fill = null;
+  };
+  step.finish = () => {
+    clearTimeout(step.timer);
+    while (fill === step) more();
+  };
+  step.timer = setTimeout(more, 0);
+  fill = step;
+}
+
+// Draws every message still waiting above, at once (a search opening the conversation at one).
+export function drawAllMsgs() {
+  fill?.finish();
+}
+
 export function renderMsgs() {
   const list = $('msgs');
+  if (fill) clearTimeout(fill.timer);
+  fill = null;
   list.replaceChildren();
-  if (!S.cur?.messages.length) {
+  const messages = S.cur?.messages ?? [];
+  if (!messages.length) {
     list.append(page.helloNode);
     return;
   }
-  for (const m of S.cur.messages) {
-    const el = m.kind === 'task' ? taskCard(m) : msgEl(m);
-    if (el) list.append(el);
-  }
+  let from = messages.length;
+  do {
+    from -= 1;
+    const el = elOf(messages[from]);
+    if (el) list.prepend(el);
+  } while (from > 0 && messages.length - from < FILL_CHUNK && list.scrollHeight <= list.clientHeight);
   list.scrollTop = list.scrollHeight;
+  if (from > 0) fillAbove(list, messages, from);
 }
 
 // Follows the reply only while the person is near the bottom of the list.
