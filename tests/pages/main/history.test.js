@@ -1,31 +1,21 @@
 // The conversations kept by the host's history on the real main page, against a fake host
 // that keeps them in memory: the first import, opening, rename, pin, delete with its undo,
 // export, search, and a reply written while it streams.
-import { test, before, after, beforeEach, afterEach } from 'node:test';
+import { test, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { isVisible, newAppPage, openStack, text, until } from './harness.js';
+import { isVisible, text, until } from './harness.js';
+import { useChatPage } from './chat-page.js';
 import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.js';
 
+const ctx = useChatPage();
 let stack;
 let page;
 let home;
 let control;
 
 before(async () => {
-  ({ stack, control } = await openStack({ page: false }));
+  ({ stack, page, control } = await ctx.ready);
   home = `${stack.ui.url}/index.html`;
-  page = await newAppPage(stack.browser);
-});
-
-after(() => stack?.close());
-
-beforeEach(async () => {
-  await control.reset();
-  await control.config({ chat_piece_ms: 2 });
-});
-
-afterEach(() => {
-  assert.deepEqual(page.errors.splice(0), [], 'no uncaught errors in the page');
 });
 
 const conv = (id, title, updated, messages = [{ id: `${id}-1`, role: 'user', content: `پیام ${title}` }]) => ({
