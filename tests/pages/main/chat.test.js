@@ -18,10 +18,7 @@ let page;
 let home;
 let control;
 
-before(async () => {
-  ({ stack, page, control } = await ctx.ready);
-  home = `${stack.ui.url}/index.html`;
-});
+before(async () => ({ stack, page, control, home } = await ctx.ready));
 
 async function openApp(options) {
   await openWithHost(page, home, { key: stack.service.key }, options);

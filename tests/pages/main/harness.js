@@ -70,8 +70,8 @@ export async function newAppPage(browser, { width = 1180, height = 780, colorSch
 
 // Registers the hooks of a test file: one stack and one page for the file, the stand-in reset
 // before each test (and set to `config`, when given), no uncaught page error left after one.
-// `setUp(ctx)` prepares the page once it is open. The answer's `ready` gives its stack, control
-// and page; a file's own `before` waits for it (hooks at the top of a file do not wait for each
+// `setUp(ctx)` prepares the page once it is open. The answer's `ready` gives its stack, control,
+// page and the main page's address (`home`); a file's own `before` waits for it (hooks at the top of a file do not wait for each
 // other).
 export function usePageStack({ config, setUp } = {}) {
   const ctx = {};
@@ -79,6 +79,7 @@ export function usePageStack({ config, setUp } = {}) {
   ctx.ready = new Promise((resolve) => { started = resolve; });
   before(async () => {
     ({ stack: ctx.stack, control: ctx.control, page: ctx.page } = await openStack());
+    ctx.home = `${ctx.stack.ui.url}/index.html`;
     await setUp?.(ctx);
     started(ctx);
   });

@@ -13,10 +13,7 @@ let page;
 let home;
 let control;
 
-before(async () => {
-  ({ stack, page, control } = await ctx.ready);
-  home = `${stack.ui.url}/index.html`;
-});
+before(async () => ({ stack, page, control, home } = await ctx.ready));
 
 const conv = (id, title, updated, messages = [{ id: `${id}-1`, role: 'user', content: `پیام ${title}` }]) => ({
   id, title, model: '', pinned: false, created: updated, updated, messages,

@@ -17,8 +17,7 @@ let home;
 let control;
 
 before(async () => {
-  ({ stack, page, control } = await ctx.ready);
-  home = `${stack.ui.url}/index.html`;
+  ({ stack, page, control, home } = await ctx.ready);
   browserPage = await page.context().newPage();
 });
 
