@@ -221,3 +221,22 @@ test('a long conversation draws its last screenful first, then every message abo
   });
   assert.ok(seen, 'scrolled into view');
 });
+
+test('a long list draws its first rows, and the rest as it is scrolled to its end, in order', async () => {
+  const convs = Array.from({ length: 250 }, (_, i) => conv(`c${i}`, `گفتگوی ${i}`, 1000 - i));
+  await openApp({ imported: true, convs });
+  await until(async () => (await rows()).length > 0, { what: 'the list' });
+  const first = (await rows()).length;
+  assert.ok(first < 250, `drew ${first} rows at first`);
+  await until(async () => {
+    await page.locator('#conv-list').evaluate((l) => { l.scrollTop = l.scrollHeight; });
+    return (await rows()).length === 250;
+  }, { what: 'every row after scrolling' });
+  assert.deepEqual(await rows(), convs.map((c) => c.title));
+  // Drawn again after a change, the list keeps every row it had: the last one, pinned, goes first.
+  await page.evaluate(() => document.querySelector('#conv-list .conv:last-child .pin').click());
+  const after = await rows();
+  assert.equal(after.length, 250);
+  assert.equal(after[0], 'گفتگوی 249');
+  assert.equal(await page.evaluate(() => document.activeElement.closest('.conv')?.dataset.id), 'c249');
+});

@@ -46,19 +46,56 @@ const UNDO_MS = 8000;
 
 // Pinned conversations first, each group in the list's own order. The open conversation is
 // marked current for assistive technology as well as by its colour; the row's buttons show on
-// hover and on keyboard focus.
+// hover and on keyboard focus. A long list draws its first rows, and more as the person scrolls
+// near its end: a history of thousands never waits to be drawn whole.
+const ROWS_AT_ONCE = 100;
+let rowsWaiting = null;
+
+function convRow(c) {
+  const on = c.id === S.cur?.id;
+  const title = esc(c.title || 'گفتگوی تازه');
+  return `<div class="conv${on ? ' on' : ''}${c.pinned ? ' pinned' : ''}" role="listitem" data-id="${esc(c.id)}">`
+    + `<button class="t" dir="auto"${on ? ' aria-current="true"' : ''}>${title}</button>`
+    + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button>`
+    + `<button class="icon-btn pin" title="سنجاق در بالای فهرست" aria-label="سنجاق «${title}» در بالای فهرست" aria-pressed="${Boolean(c.pinned)}">${icon('pin')}</button>`
+    + `<button class="icon-btn ren" title="تغییر نام" aria-label="تغییر نام «${title}»">${icon('edit')}</button>`
+    + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button></div>`;
+}
+
+let nearEnd = null;
+
+function drawMoreRows(count = ROWS_AT_ONCE) {
+  if (!rowsWaiting) return;
+  const { list, shown } = rowsWaiting;
+  const from = list.children.length;
+  list.insertAdjacentHTML('beforeend', shown.slice(from, from + count).map(convRow).join(''));
+  nearEnd ??= new IntersectionObserver((entries) => {
+    if (entries.some((e) => e.isIntersecting)) drawMoreRows();
+  }, { root: list, rootMargin: '600px' });
+  nearEnd.disconnect();
+  if (list.children.length < shown.length) nearEnd.observe(list.lastElementChild);
+  else rowsWaiting = null;
+}
+
 export function renderConvs() {
+  const list = $('conv-list');
   const shown = [...S.convs.filter((c) => c.pinned), ...S.convs.filter((c) => !c.pinned)];
-  $('conv-list').innerHTML = shown.map((c) => {
-    const on = c.id === S.cur?.id;
-    const title = esc(c.title || 'گفتگوی تازه');
-    return `<div class="conv${on ? ' on' : ''}${c.pinned ? ' pinned' : ''}" role="listitem" data-id="${esc(c.id)}">`
-      + `<button class="t" dir="auto"${on ? ' aria-current="true"' : ''}>${title}</button>`
-      + `<button class="icon-btn x" title="حذف" aria-label="حذف گفتگوی «${title}»">${icon('trash')}</button>`
-      + `<button class="icon-btn pin" title="سنجاق در بالای فهرست" aria-label="سنجاق «${title}» در بالای فهرست" aria-pressed="${Boolean(c.pinned)}">${icon('pin')}</button>`
-      + `<button class="icon-btn ren" title="تغییر نام" aria-label="تغییر نام «${title}»">${icon('edit')}</button>`
-      + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button></div>`
-  }).join('');
+  // As many rows as were there, so that the list stays where the person scrolled it.
+  const drawn = list.children.length;
+  list.replaceChildren();
+  rowsWaiting = { list, shown };
+  drawMoreRows(Math.max(ROWS_AT_ONCE, drawn));
+}
+
+// The row of a conversation, drawing the rows before it when it is not drawn yet.
+function rowOf(id) {
+  const find = () => $('conv-list').querySelector(`.conv[data-id="${CSS.escape(id)}"]`);
+  let row = find();
+  while (!row && rowsWaiting) {
+    drawMoreRows();
+    row = find();
+  }
+  return row;
 }
 
 // Shows the conversation at once and its stored messages when they have been read. Answers
@@ -77,8 +114,6 @@ export async function openConv(id) {
   }
   if (S.cur === conv) renderMsgs();
 }
-
-const rowOf = (id) => $('conv-list').querySelector(`.conv[data-id="${CSS.escape(id)}"]`);
 
 // The conversation leaves the list at once; it is gone for good only when the undo has passed
 // (the host forgets it at the next start).
