@@ -28,7 +28,13 @@ Application::Application(Config config, Options options)
                                               });
 }
 
-Application::~Application() { shutdown(); }
+// The workers' window operations fail from close_ui on, so joining them cannot wait for this thread.
+Application::~Application() {
+    close_ui();
+    parsers_.reset();
+    workers_.reset();
+    shutdown();
+}
 
 // The UI closes first: from here on, workers' answers are dropped and their window operations
 // fail instead of waiting. Then the watcher stops, and the windows close while their pages can
@@ -46,7 +52,7 @@ void Application::shutdown() {
 int Application::run(int argc, char** argv) {
     GError* raw = nullptr;
     if (!g_application_register(G_APPLICATION(app_.get()), nullptr, &raw)) {
-        GErrorPtr error(raw);
+        ErrorPtr error(raw);
         std::cerr << "Tarvin could not start: " << (error ? error->message : "registration failed") << "\n";
         return 1;
     }
@@ -62,11 +68,9 @@ void Application::release_name() {
     if (!g_application_get_is_registered(G_APPLICATION(app_.get()))) return;
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(app_.get()));
     if (!bus) return;
-    GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                  "org.freedesktop.DBus", "ReleaseName",
-                                                  g_variant_new("(s)", config_.identifier.c_str()), nullptr,
-                                                  G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-    if (reply) g_variant_unref(reply);
+    const auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(
+        bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "ReleaseName",
+        g_variant_new("(s)", config_.identifier.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr));
 }
 
 void Application::on_activate(GApplication*, gpointer self) { static_cast<Application*>(self)->start(); }
@@ -157,13 +161,13 @@ void Application::quit() { g_application_quit(G_APPLICATION(app_.get())); }
 
 void Application::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
     auto& app = *static_cast<Application*>(self);
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, app.config_.name.c_str());
+    const auto info = RefPtr<WebKitApplicationInfo, webkit_application_info_ref, webkit_application_info_unref>::adopt(
+        webkit_application_info_new());
+    webkit_application_info_set_name(info.get(), app.config_.name.c_str());
     unsigned major = 0, minor = 0, micro = 0;
     std::sscanf(app.config_.version.c_str(), "%u.%u.%u", &major, &minor, &micro);
-    webkit_application_info_set_version(info, major, minor, micro);
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
+    webkit_application_info_set_version(info.get(), major, minor, micro);
+    webkit_automation_session_set_application_info(session, info.get());
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
 }
 

@@ -16,7 +16,7 @@
 #include "host/gtk/app_windows.h"
 #include "host/gtk/gio_desktop.h"
 #include "host/gtk/gio_notifier.h"
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 #include "host/gtk/secret_key_store.h"
 #include "host/gtk/web_context.h"
 
@@ -35,7 +35,8 @@ public:
 
     // Runs the event loop, then closes the windows; answers the exit status. Worker threads
     // may still be in a command (their window operations then fail and their answers are
-    // dropped): the process ends without joining them.
+    // dropped): the process may end without joining them; destroying the application joins
+    // them before anything else goes.
     int run(int argc, char** argv);
     bool relaunch_requested() const { return desktop_.relaunch_requested(); }
 
@@ -61,17 +62,19 @@ private:
     SecretKeyStore keys_;
     GioDesktop desktop_;
     std::unique_ptr<GioNotifier> notifier_;
-    std::unique_ptr<Executor> workers_;
     std::unique_ptr<WebContext> context_;
     std::unique_ptr<AppWindows> windows_;
     std::unique_ptr<SqliteHistory> history_;
     std::unique_ptr<Services> services_;
     std::unique_ptr<Bridge> bridge_;
-    std::unique_ptr<Executor> parsers_;  // large page messages are read there
     std::unique_ptr<CallQueue> calls_;
     std::unique_ptr<control::Platform> control_;
     std::unique_ptr<control::BlockedApps> blocked_apps_;
     std::unique_ptr<control::Guard> guard_;  // reads through control_ and blocked_apps_
+    // The threads come last, so that they are stopped and joined before anything above that
+    // their jobs use is destroyed.
+    std::unique_ptr<Executor> parsers_;  // large page messages are read there
+    std::unique_ptr<Executor> workers_;
     std::jthread watcher_;
     bool started_ = false;
 };

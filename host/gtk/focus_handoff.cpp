@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "base/handle.h"
+
 namespace tarvin::gtk {
 
 namespace {
@@ -20,12 +22,12 @@ std::vector<unsigned long> property_list(Display* d, Window w, const char* name,
     if (XGetWindowProperty(d, w, atom, 0, 4096, False, type, &actual, &format, &count, &rest, &data) != Success ||
         !data)
         return {};
+    const UniqueHandle<unsigned char*, XFree> owned(data);
     std::vector<unsigned long> items;
     if (format == 32) {
         const auto* values = reinterpret_cast<unsigned long*>(data);
         items.assign(values, values + count);
     }
-    XFree(data);
     return items;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 
 namespace tarvin::gtk {
 
@@ -10,7 +10,7 @@ Result<void> GioDesktop::open_url(std::string_view url) {
     const std::string text(url);
     GError* raw = nullptr;
     const gboolean opened = g_app_info_launch_default_for_uri(text.c_str(), nullptr, &raw);
-    GErrorPtr error(raw);
+    ErrorPtr error(raw);
     if (!opened) return fail(error ? error->message : "no application opens this address");
     return {};
 }
@@ -29,25 +29,22 @@ Result<void> GioDesktop::reveal(const std::filesystem::path& file) {
     GCharPtr uri(g_file_get_uri(gfile.get()));
     GError* raw = nullptr;
     auto bus = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
-    GErrorPtr bus_error(raw);
+    ErrorPtr bus_error(raw);
     if (bus) {
         const char* uris[] = {uri.get(), nullptr};
         raw = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(
+        auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(
             bus.get(), "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-            "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &raw);
-        GErrorPtr call_error(raw);
-        if (reply) {
-            g_variant_unref(reply);
-            return {};
-        }
+            "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 3000, nullptr, &raw));
+        ErrorPtr call_error(raw);
+        if (reply) return {};
     }
     // No file manager answers on the bus: open the folder instead.
     auto parent = GObjectPtr<GFile>::adopt(g_file_get_parent(gfile.get()));
     GCharPtr folder_uri(g_file_get_uri(parent.get()));
     raw = nullptr;
     const gboolean opened = g_app_info_launch_default_for_uri(folder_uri.get(), nullptr, &raw);
-    GErrorPtr error(raw);
+    ErrorPtr error(raw);
     if (!opened) return fail(error ? error->message : "the folder could not be shown");
     return {};
 }

@@ -5,7 +5,7 @@
 #include <gio/gio.h>
 
 #include "host/core/notifier.h"
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 
 namespace tarvin::gtk {
 

@@ -1,6 +1,6 @@
 #include "host/gtk/secret_key_store.h"
 
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 
 namespace tarvin::gtk {
 
@@ -19,12 +19,11 @@ SecretKeyStore::SecretKeyStore(std::string identifier) : identifier_(std::move(i
 
 std::optional<std::string> SecretKeyStore::get() {
     GError* raw = nullptr;
-    gchar* secret = secret_password_lookup_sync(&schema_, nullptr, &raw, "account", account, nullptr);
-    GErrorPtr error(raw);
+    const UniqueHandle<gchar*, secret_password_free> secret(
+        secret_password_lookup_sync(&schema_, nullptr, &raw, "account", account, nullptr));
+    ErrorPtr error(raw);
     if (!secret) return std::nullopt;
-    std::string key(secret);
-    secret_password_free(secret);
-    return key;
+    return std::string(secret.get());
 }
 
 Result<void> SecretKeyStore::set(std::string_view key) {
@@ -32,7 +31,7 @@ Result<void> SecretKeyStore::set(std::string_view key) {
     GError* raw = nullptr;
     const gboolean stored = secret_password_store_sync(&schema_, SECRET_COLLECTION_DEFAULT, "Tarvin account key",
                                                        value.c_str(), nullptr, &raw, "account", account, nullptr);
-    GErrorPtr error(raw);
+    ErrorPtr error(raw);
     if (!stored) return fail(error ? error->message : "the secret store refused the key");
     return {};
 }
@@ -40,7 +39,7 @@ Result<void> SecretKeyStore::set(std::string_view key) {
 void SecretKeyStore::clear() {
     GError* raw = nullptr;
     secret_password_clear_sync(&schema_, nullptr, &raw, "account", account, nullptr);
-    GErrorPtr error(raw);
+    ErrorPtr error(raw);
 }
 
 }  // namespace tarvin::gtk

@@ -4,7 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include "host/core/config.h"
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 
 namespace tarvin::gtk {
 

@@ -8,33 +8,28 @@
 namespace tarvin::gtk {
 
 PendingReply::PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-    : reply_(webkit_script_message_reply_ref(reply)), context_(GObjectPtr<JSCContext>::ref(context)) {}
-
-PendingReply::~PendingReply() {
-    if (reply_) webkit_script_message_reply_unref(reply_);
-}
+    : reply_(ReplyPtr::ref(reply)), context_(GObjectPtr<JSCContext>::ref(context)) {}
 
 void PendingReply::answer(const Result<nlohmann::json>& result) {
     if (!reply_) return;
     if (result) {
         const std::string text = result.value().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
-        webkit_script_message_reply_return_value(reply_, value.get());
+        webkit_script_message_reply_return_value(reply_.get(), value.get());
     } else {
-        webkit_script_message_reply_return_error_message(reply_, result.error().c_str());
+        webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
     }
-    webkit_script_message_reply_unref(reply_);
-    reply_ = nullptr;
+    reply_.reset();
 }
 
 WebWindow::WebWindow(const WebContext& context, WindowSpec spec, MessageSink sink)
     : spec_(std::move(spec)), sink_(std::move(sink)) {
     content_ = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     if (spec_.bridge) {
-        auto script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(content_.get(), script);
-        webkit_user_script_unref(script);
+        const auto script = RefPtr<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>::adopt(
+            webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+        webkit_user_content_manager_add_script(content_.get(), script.get());
         webkit_user_content_manager_register_script_message_handler_with_reply(content_.get(), "tarvin", nullptr);
         g_signal_connect(content_.get(), "script-message-with-reply-received::tarvin", G_CALLBACK(on_message), this);
     }

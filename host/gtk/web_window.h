@@ -9,7 +9,7 @@
 #include <webkit2/webkit2.h>
 
 #include "base/result.h"
-#include "host/gtk/gobject_ptr.h"
+#include "base/glib_handles.h"
 #include "host/gtk/web_context.h"
 
 namespace tarvin::gtk {
@@ -19,13 +19,12 @@ namespace tarvin::gtk {
 class PendingReply {
 public:
     PendingReply(WebKitScriptMessageReply* reply, JSCContext* context);
-    ~PendingReply();
-    PendingReply(const PendingReply&) = delete;
-    PendingReply& operator=(const PendingReply&) = delete;
     void answer(const Result<nlohmann::json>& result);
 
 private:
-    WebKitScriptMessageReply* reply_;
+    using ReplyPtr =
+        RefPtr<WebKitScriptMessageReply, webkit_script_message_reply_ref, webkit_script_message_reply_unref>;
+    ReplyPtr reply_;
     GObjectPtr<JSCContext> context_;
 };
 

@@ -14,12 +14,13 @@ constexpr const char* null_path = "/org/a11y/atspi/null";
 std::string bus_address(int timeout_ms) {
     if (const char* env = std::getenv("AT_SPI_BUS_ADDRESS"); env && *env) return env;
     GError* raw = nullptr;
-    GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+    auto session = GObjectPtr<GDBusConnection>::adopt(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
     if (!session) return {};
-    VariantPtr reply(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                 "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                 G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr, &raw));
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus",
+                                                               "org.a11y.Bus", "GetAddress", nullptr,
+                                                               G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE,
+                                                               timeout_ms, nullptr, &raw));
     error.reset(raw);
     if (!reply) return {};
     const gchar* address = nullptr;
@@ -48,7 +49,7 @@ GObjectPtr<GDBusConnection> AtspiBus::connection() {
         const std::string address = bus_address(static_cast<int>(timeout_.count()));
         if (address.empty()) return nullptr;
         GError* raw = nullptr;
-        conn_.reset(g_dbus_connection_new_for_address_sync(
+        conn_ = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
             address.c_str(),
             static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                               G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -56,7 +57,7 @@ GObjectPtr<GDBusConnection> AtspiBus::connection() {
         ErrorPtr error(raw);
         if (!conn_) return nullptr;
     }
-    return GObjectPtr<GDBusConnection>(G_DBUS_CONNECTION(g_object_ref(conn_.get())));
+    return GObjectPtr<GDBusConnection>::ref(conn_.get());
 }
 
 VariantPtr AtspiBus::call(const std::string& bus, const std::string& path, const char* iface, const char* method,
@@ -67,9 +68,10 @@ VariantPtr AtspiBus::call(const std::string& bus, const std::string& path, const
         return nullptr;
     }
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(c.get(), bus.c_str(), path.c_str(), iface, method, args,
-                                                 G_VARIANT_TYPE(reply_type), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                                 static_cast<int>(timeout_.count()), nullptr, &raw));
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(c.get(), bus.c_str(), path.c_str(), iface, method,
+                                                               args, G_VARIANT_TYPE(reply_type),
+                                                               G_DBUS_CALL_FLAGS_NO_AUTO_START,
+                                                               static_cast<int>(timeout_.count()), nullptr, &raw));
     ErrorPtr error(raw);
     return reply;
 }
@@ -90,14 +92,14 @@ std::optional<std::int64_t> AtspiBus::pid_of(const std::string& bus) {
 std::vector<AccessibleRef> AtspiBus::children(const AccessibleRef& a) {
     VariantPtr r = call(a, accessible_iface, "GetChildren", nullptr, "(a(so))");
     if (!r) return {};
-    VariantPtr array(g_variant_get_child_value(r.get(), 0));
+    auto array = VariantPtr::adopt(g_variant_get_child_value(r.get(), 0));
     return refs_of(array.get());
 }
 
 std::optional<std::uint64_t> AtspiBus::states(const AccessibleRef& a) {
     VariantPtr r = call(a, accessible_iface, "GetState", nullptr, "(au)");
     if (!r) return std::nullopt;
-    VariantPtr array(g_variant_get_child_value(r.get(), 0));
+    auto array = VariantPtr::adopt(g_variant_get_child_value(r.get(), 0));
     gsize n = 0;
     const auto* words = static_cast<const guint32*>(g_variant_get_fixed_array(array.get(), &n, sizeof(guint32)));
     std::uint64_t mask = 0;
@@ -129,7 +131,7 @@ std::string AtspiBus::text(const AccessibleRef& a, const char* property) {
     {
         GVariant* v = nullptr;
         g_variant_get(r.get(), "(v)", &v);
-        inner.reset(v);
+        inner = VariantPtr::adopt(v);
     }
     if (!inner || !g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)) return {};
     return g_variant_get_string(inner.get(), nullptr);

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <gio/gio.h>
+
+#include "base/glib_handles.h"
 #include "control/geo.h"
 #include "control/platform/x11/accessible_tree.h"
-#include "control/platform/x11/glib_handles.h"
 
 namespace tarvin::control::x11 {
 
@@ -43,20 +45,20 @@ public:
 
     // The connection to the bus, opened on first use and again after it closed; nothing when
     // the bus cannot be reached.
-    GObjectPtr<GDBusConnection> connection();
+    tarvin::GObjectPtr<GDBusConnection> connection();
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
-    VariantPtr call(const std::string& bus, const std::string& path, const char* iface, const char* method,
-                    GVariant* args, const char* reply_type);
-    VariantPtr call(const AccessibleRef& a, const char* iface, const char* method, GVariant* args,
+    tarvin::VariantPtr call(const std::string& bus, const std::string& path, const char* iface, const char* method,
+                            GVariant* args, const char* reply_type);
+    tarvin::VariantPtr call(const AccessibleRef& a, const char* iface, const char* method, GVariant* args,
                     const char* reply_type) {
         return call(a.bus, a.path, iface, method, args, reply_type);
     }
 
     std::chrono::milliseconds timeout_;
     std::mutex mutex_;  // guards conn_
-    GObjectPtr<GDBusConnection> conn_;
+    tarvin::GObjectPtr<GDBusConnection> conn_;
 };
 
 }  // namespace tarvin::control::x11

@@ -8,43 +8,42 @@ namespace {
 constexpr const char* registry_bus = "org.a11y.atspi.Registry";
 constexpr const char* focus_event = "object:state-changed:focused";
 constexpr guint reconnect_seconds = 1;
+using SourcePtr = RefPtr<GSource, g_source_ref, g_source_unref>;
 }  // namespace
 
 FocusTracker::FocusTracker(AtspiBus& bus)
-    : bus_(bus), context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
+    : bus_(bus),
+      context_(decltype(context_)::adopt(g_main_context_new())),
+      loop_(decltype(loop_)::adopt(g_main_loop_new(context_.get(), FALSE))) {
     thread_ = std::jthread([this] {
-        g_main_context_push_thread_default(context_);
+        g_main_context_push_thread_default(context_.get());
         follow_connection();
-        GSource* tick = g_timeout_source_new_seconds(reconnect_seconds);
-        g_source_set_callback(tick, on_tick, this, nullptr);
-        g_source_attach(tick, context_);
-        g_main_loop_run(loop_);
-        g_source_destroy(tick);
-        g_source_unref(tick);
+        const auto tick = SourcePtr::adopt(g_timeout_source_new_seconds(reconnect_seconds));
+        g_source_set_callback(tick.get(), on_tick, this, nullptr);
+        g_source_attach(tick.get(), context_.get());
+        g_main_loop_run(loop_.get());
+        g_source_destroy(tick.get());
         unsubscribe();
         // Free what is still queued for this context (announcements after the unsubscription
         // are not delivered).
-        while (g_main_context_iteration(context_, FALSE)) {
+        while (g_main_context_iteration(context_.get(), FALSE)) {
         }
-        g_main_context_pop_thread_default(context_);
+        g_main_context_pop_thread_default(context_.get());
     });
 }
 
 FocusTracker::~FocusTracker() {
     // Quit from inside the loop, so that a loop not yet running cannot miss it.
-    GSource* quit = g_idle_source_new();
+    const auto quit = SourcePtr::adopt(g_idle_source_new());
     g_source_set_callback(
-        quit,
+        quit.get(),
         [](gpointer loop) {
             g_main_loop_quit(static_cast<GMainLoop*>(loop));
             return G_SOURCE_REMOVE;
         },
-        loop_, nullptr);
-    g_source_attach(quit, context_);
-    g_source_unref(quit);
+        loop_.get(), nullptr);
+    g_source_attach(quit.get(), context_.get());
     if (thread_.joinable()) thread_.join();
-    g_main_loop_unref(loop_);
-    g_main_context_unref(context_);
 }
 
 std::optional<AccessibleRef> FocusTracker::last() {
@@ -66,7 +65,7 @@ void FocusTracker::follow_connection() {
                                                        "StateChanged", nullptr, "focused", G_DBUS_SIGNAL_FLAGS_NONE,
                                                        on_state_changed, this, nullptr);
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(
         conn_.get(), registry_bus, "/org/a11y/atspi/registry", "org.a11y.atspi.Registry", "RegisterEvent",
         g_variant_new("(s@ass)", focus_event, g_variant_new_strv(nullptr, 0), ""), nullptr,
         G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<int>(bus_.timeout().count()), nullptr, &raw));
@@ -85,8 +84,8 @@ void FocusTracker::on_state_changed(GDBusConnection*, const gchar* sender, const
                                     const gchar*, GVariant* params, gpointer self) {
     if (!sender || !path || !g_variant_is_of_type(params, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(params) < 2)
         return;
-    VariantPtr detail(g_variant_get_child_value(params, 0));
-    VariantPtr gained(g_variant_get_child_value(params, 1));
+    auto detail = VariantPtr::adopt(g_variant_get_child_value(params, 0));
+    auto gained = VariantPtr::adopt(g_variant_get_child_value(params, 1));
     if (!g_variant_is_of_type(detail.get(), G_VARIANT_TYPE_STRING) ||
         std::string_view(g_variant_get_string(detail.get(), nullptr)) != "focused" ||
         !g_variant_is_of_type(gained.get(), G_VARIANT_TYPE_INT32))

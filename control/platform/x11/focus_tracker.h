@@ -32,9 +32,9 @@ private:
     void unsubscribe();
 
     AtspiBus& bus_;
-    GMainContext* context_;
-    GMainLoop* loop_;
-    GObjectPtr<GDBusConnection> conn_;  // the one subscribed to; the tracker's thread only
+    RefPtr<GMainContext, g_main_context_ref, g_main_context_unref> context_;
+    RefPtr<GMainLoop, g_main_loop_ref, g_main_loop_unref> loop_;  // goes before its context
+    tarvin::GObjectPtr<GDBusConnection> conn_;  // the one subscribed to; the tracker's thread only
     guint subscription_ = 0;
     std::mutex mutex_;                   // guards focused_
     std::optional<AccessibleRef> focused_;

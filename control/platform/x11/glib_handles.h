@@ -1,5 +1,6 @@
 #pragma once
-// Owners for GLib values and objects.
+// Owners for GLib values and objects, each adopting what it is constructed from. Only the portal
+// route uses these still; everything else has base/glib_handles.h, which says adopt or ref.
 #include <gio/gio.h>
 
 #include <memory>

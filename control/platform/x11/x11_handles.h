@@ -4,32 +4,21 @@
 #include <X11/XKBlib.h>
 #include <X11/extensions/Xrandr.h>
 
-#include <memory>
+#include "base/handle.h"
 
 namespace tarvin::control::x11 {
 
-struct XFreeDeleter {
-    void operator()(void* p) const {
-        if (p) XFree(p);
-    }
-};
 // Memory that Xlib allocated and XFree releases (properties, query results).
 template <class T>
-using XPtr = std::unique_ptr<T, XFreeDeleter>;
+using XPtr = UniqueHandle<T*, XFree>;
 
-struct XImageDeleter {
-    void operator()(XImage* image) const { XDestroyImage(image); }
-};
-using XImagePtr = std::unique_ptr<XImage, XImageDeleter>;
+// XDestroyImage is a macro: it calls the image's own destroy function.
+inline void destroy_image(XImage* image) { XDestroyImage(image); }
+using XImagePtr = UniqueHandle<XImage*, destroy_image>;
 
-struct MonitorsDeleter {
-    void operator()(XRRMonitorInfo* m) const { XRRFreeMonitors(m); }
-};
-using MonitorsPtr = std::unique_ptr<XRRMonitorInfo, MonitorsDeleter>;
+using MonitorsPtr = UniqueHandle<XRRMonitorInfo*, XRRFreeMonitors>;
 
-struct XkbDescDeleter {
-    void operator()(XkbDescPtr d) const { XkbFreeKeyboard(d, 0, True); }
-};
-using XkbDescOwner = std::unique_ptr<XkbDescRec, XkbDescDeleter>;
+inline void free_keyboard(XkbDescPtr d) { XkbFreeKeyboard(d, 0, True); }
+using XkbDescOwner = UniqueHandle<XkbDescPtr, free_keyboard>;
 
 }  // namespace tarvin::control::x11

@@ -13,7 +13,7 @@ Perms X11Permissions::perms() {
     XImagePtr one(XGetImage(dpy, conn_->root(), 0, 0, 1, 1, AllPlanes, ZPixmap));
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     const bool xtest = XTestQueryExtension(dpy, &event_base, &error_base, &major, &minor);
-    return Perms{one != nullptr, xtest != 0};
+    return Perms{static_cast<bool>(one), xtest != 0};
 }
 
 bool X11Permissions::request(std::string_view kind) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "control/platform/wayland/wlr/wl_handles.h"
+#include "base/handle.h"
 #include "control/sway_message.h"
 
 namespace tarvin::control::wlr {

@@ -34,12 +34,15 @@ Focus WlrAccessibility::focus() {
         }
     }
     // The compositor's active window, to pick among windows that AT-SPI reports active.
-    std::optional<Toplevel> active;
+    struct Named {
+        std::string app_id, title;
+    };
+    std::optional<Named> active;
     {
         auto lock = session_->lock();
         session_->dispatch_ready();
         for (const auto& t : session_->toplevels())
-            if (t->activated) active = *t;
+            if (t->activated) active = Named{t->app_id, t->title};
     }
     const auto same = std::find_if(candidates.begin(), candidates.end(),
                                    [&](const Active& c) { return active && c.title == active->title; });
@@ -125,7 +128,7 @@ void WlrAccessibility::restore(std::int64_t id) {
     session_->dispatch_ready();
     for (const auto& t : session_->toplevels()) {
         if (t->id != id) continue;
-        zwlr_foreign_toplevel_handle_v1_activate(t->handle, session_->seat());
+        zwlr_foreign_toplevel_handle_v1_activate(t->handle.get(), session_->seat());
         (void)session_->roundtrip();
         return;
     }

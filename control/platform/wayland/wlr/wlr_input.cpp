@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/unicode_text.h"
-#include "control/platform/wayland/wlr/wl_handles.h"
 #include "control/platform/x11/evdev_keys.h"
 #include "wayland/virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wayland/wlr-virtual-pointer-unstable-v1-client-protocol.h"
@@ -46,25 +45,26 @@ Result<std::shared_ptr<VirtualDevices>> VirtualDevices::create(std::shared_ptr<S
     d->session_ = std::move(session);
     auto lock = d->session_->lock();
     Session& s = *d->session_;
-    d->pointer_ = zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointer_manager(), s.seat());
-    d->keyboard_ = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s.keyboard_manager(), s.seat());
+    d->pointer_.reset(zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointer_manager(), s.seat()));
+    d->keyboard_.reset(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s.keyboard_manager(), s.seat()));
     if (auto r = d->upload_keymap(); !r) return Error{r.error()};
     // The seat announces the new devices once it has taken them; events sent before are lost.
     constexpr std::uint32_t both = WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD;
     if (auto r = s.dispatch_until([&] { return (s.seat_caps() & both) == both; }, seat_time); !r)
         return fail("the compositor did not take the virtual pointer and keyboard: " + r.error());
     // A harmless first event of each device, taken before any real one.
-    zwlr_virtual_pointer_v1_motion(d->pointer_, now_ms(), 0, 0);
-    zwlr_virtual_pointer_v1_frame(d->pointer_);
-    zwp_virtual_keyboard_v1_modifiers(d->keyboard_, 0, 0, 0, 0);
+    zwlr_virtual_pointer_v1_motion(d->pointer_.get(), now_ms(), 0, 0);
+    zwlr_virtual_pointer_v1_frame(d->pointer_.get());
+    zwp_virtual_keyboard_v1_modifiers(d->keyboard_.get(), 0, 0, 0, 0);
     if (auto r = s.roundtrip(); !r) return Error{r.error()};
     return d;
 }
 
 VirtualDevices::~VirtualDevices() {
     auto lock = session_->lock();
-    if (pointer_) zwlr_virtual_pointer_v1_destroy(pointer_);
-    if (keyboard_) zwp_virtual_keyboard_v1_destroy(keyboard_);
+    // Gone before the round trip that makes the compositor forget them.
+    pointer_.reset();
+    keyboard_.reset();
     (void)session_->roundtrip();
 }
 
@@ -77,7 +77,7 @@ Result<void> VirtualDevices::upload_keymap() {
     if (at == MAP_FAILED) return fail("cannot make the keyboard map: " + std::string(std::strerror(errno)));
     std::memcpy(at, text.c_str(), text.size() + 1);
     munmap(at, text.size() + 1);
-    zwp_virtual_keyboard_v1_keymap(keyboard_, keymap_format_xkb_v1, fd.get(), static_cast<std::uint32_t>(text.size() + 1));
+    zwp_virtual_keyboard_v1_keymap(keyboard_.get(), keymap_format_xkb_v1, fd.get(), static_cast<std::uint32_t>(text.size() + 1));
     return session_->roundtrip();
 }
 
@@ -88,16 +88,16 @@ Result<void> VirtualDevices::move(Point to) {
     const auto along = [](std::int32_t v, std::int32_t origin, std::int32_t extent) {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{v} - origin, 0, extent - 1));
     };
-    zwlr_virtual_pointer_v1_motion_absolute(pointer_, now_ms(), along(to.x, l.x, l.w), along(to.y, l.y, l.h),
+    zwlr_virtual_pointer_v1_motion_absolute(pointer_.get(), now_ms(), along(to.x, l.x, l.w), along(to.y, l.y, l.h),
                                             static_cast<std::uint32_t>(l.w), static_cast<std::uint32_t>(l.h));
-    zwlr_virtual_pointer_v1_frame(pointer_);
+    zwlr_virtual_pointer_v1_frame(pointer_.get());
     return session_->roundtrip();
 }
 
 Result<void> VirtualDevices::button(std::uint32_t code, bool down) {
-    zwlr_virtual_pointer_v1_button(pointer_, now_ms(), code,
+    zwlr_virtual_pointer_v1_button(pointer_.get(), now_ms(), code,
                                    down ? WL_POINTER_BUTTON_STATE_PRESSED : WL_POINTER_BUTTON_STATE_RELEASED);
-    zwlr_virtual_pointer_v1_frame(pointer_);
+    zwlr_virtual_pointer_v1_frame(pointer_.get());
     return session_->roundtrip();
 }
 
@@ -105,19 +105,19 @@ Result<void> VirtualDevices::scroll(Axis axis, std::int32_t lines) {
     // One wheel event of `lines` clicks; 15 units a click, as a mouse wheel reports.
     const std::uint32_t a = axis == Axis::vertical ? WL_POINTER_AXIS_VERTICAL_SCROLL : WL_POINTER_AXIS_HORIZONTAL_SCROLL;
     const std::uint32_t t = now_ms();
-    zwlr_virtual_pointer_v1_axis_source(pointer_, WL_POINTER_AXIS_SOURCE_WHEEL);
-    zwlr_virtual_pointer_v1_axis_discrete(pointer_, t, a, wl_fixed_from_int(15 * lines), lines);
-    zwlr_virtual_pointer_v1_frame(pointer_);
+    zwlr_virtual_pointer_v1_axis_source(pointer_.get(), WL_POINTER_AXIS_SOURCE_WHEEL);
+    zwlr_virtual_pointer_v1_axis_discrete(pointer_.get(), t, a, wl_fixed_from_int(15 * lines), lines);
+    zwlr_virtual_pointer_v1_frame(pointer_.get());
     return session_->roundtrip();
 }
 
 Result<void> VirtualDevices::key(std::uint32_t code, bool down) {
-    zwp_virtual_keyboard_v1_key(keyboard_, now_ms(), code,
+    zwp_virtual_keyboard_v1_key(keyboard_.get(), now_ms(), code,
                                 down ? WL_KEYBOARD_KEY_STATE_PRESSED : WL_KEYBOARD_KEY_STATE_RELEASED);
     // The compositor takes a virtual keyboard's modifier state as told, not from its keys.
     if (const std::uint32_t bit = modifier_bit(code)) {
         depressed_ = down ? (depressed_ | bit) : (depressed_ & ~bit);
-        zwp_virtual_keyboard_v1_modifiers(keyboard_, depressed_, 0, 0, 0);
+        zwp_virtual_keyboard_v1_modifiers(keyboard_.get(), depressed_, 0, 0, 0);
     }
     return session_->roundtrip();
 }

@@ -35,8 +35,8 @@ private:
     Result<void> upload_keymap();
 
     std::shared_ptr<Session> session_;
-    zwlr_virtual_pointer_v1* pointer_ = nullptr;
-    zwp_virtual_keyboard_v1* keyboard_ = nullptr;
+    Owned<zwlr_virtual_pointer_v1> pointer_;
+    Owned<zwp_virtual_keyboard_v1> keyboard_;
     OwnKeymap keymap_;
     std::uint32_t depressed_ = 0;  // modifiers held through the keyboard
 };

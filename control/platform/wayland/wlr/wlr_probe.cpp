@@ -16,14 +16,14 @@ WlrProbe::WlrProbe(std::shared_ptr<Session> session) : session_(std::move(sessio
     auto lock = session_->lock();
     if (!session_->idle()) return;
     static const org_kde_kwin_idle_timeout_listener listener{on_idle, on_resumed};
-    timeout_ = org_kde_kwin_idle_get_idle_timeout(session_->idle(), session_->seat(), idle_after_ms);
-    org_kde_kwin_idle_timeout_add_listener(timeout_, &listener, this);
+    timeout_.reset(org_kde_kwin_idle_get_idle_timeout(session_->idle(), session_->seat(), idle_after_ms));
+    org_kde_kwin_idle_timeout_add_listener(timeout_.get(), &listener, this);
     (void)session_->roundtrip();
 }
 
 WlrProbe::~WlrProbe() {
     auto lock = session_->lock();
-    if (timeout_) org_kde_kwin_idle_timeout_release(timeout_);
+    timeout_.reset();
 }
 
 void WlrProbe::on_resumed(void* self, org_kde_kwin_idle_timeout*) { static_cast<WlrProbe*>(self)->input_ = true; }

@@ -21,7 +21,7 @@ public:
     std::optional<PointF> pointer() override { return std::nullopt; }
 
     // Whether the compositor offers idle notices at all.
-    bool sees_activity() const { return timeout_ != nullptr; }
+    bool sees_activity() const { return static_cast<bool>(timeout_); }
 
 private:
     static void on_idle(void*, org_kde_kwin_idle_timeout*) {}
@@ -29,7 +29,7 @@ private:
     bool take_input();
 
     std::shared_ptr<Session> session_;
-    org_kde_kwin_idle_timeout* timeout_ = nullptr;
+    Owned<org_kde_kwin_idle_timeout> timeout_;
     bool input_ = false;      // under the session's lock
     bool listening_ = false;  // the watcher's thread only
 };

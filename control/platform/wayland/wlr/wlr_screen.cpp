@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "control/platform/wayland/wlr/shm_pixels.h"
-#include "control/platform/wayland/wlr/wl_handles.h"
 #include "control/shm_frame.h"
 #include "wayland/wlr-screencopy-unstable-v1-client-protocol.h"
 
@@ -63,10 +62,11 @@ public:
         void* at = mmap(nullptr, b->size_, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd_.get(), 0);
         if (at == MAP_FAILED) return fail("cannot map a shared-memory frame: " + std::string(std::strerror(errno)));
         b->pixels_ = static_cast<std::uint8_t*>(at);
-        wl_shm_pool* pool = wl_shm_create_pool(shm, b->fd_.get(), static_cast<std::int32_t>(b->size_));
-        b->buffer_.reset(wl_shm_pool_create_buffer(pool, 0, static_cast<std::int32_t>(w), static_cast<std::int32_t>(h),
-                                                   static_cast<std::int32_t>(stride), format));
-        wl_shm_pool_destroy(pool);
+        const Owned<wl_shm_pool> pool(
+            wl_shm_create_pool(shm, b->fd_.get(), static_cast<std::int32_t>(b->size_)));
+        b->buffer_.reset(wl_shm_pool_create_buffer(pool.get(), 0, static_cast<std::int32_t>(w),
+                                                   static_cast<std::int32_t>(h), static_cast<std::int32_t>(stride),
+                                                   format));
         return b;
     }
     ~ShmBuffer() {
@@ -82,7 +82,7 @@ public:
 private:
     ShmBuffer() = default;
     Fd fd_;
-    WlPtr<wl_buffer, wl_buffer_destroy> buffer_;
+    Owned<wl_buffer> buffer_;
     std::uint8_t* pixels_ = nullptr;
     std::size_t size_ = 0;
     std::uint32_t format_ = 0, width_ = 0, height_ = 0, stride_ = 0;
@@ -120,8 +120,8 @@ Result<void> WlrScreen::capture(const Display& display, Image& into) {
         return fail("the screen is rotated or mirrored, which computer control does not support on this desktop");
 
     FrameState state;
-    WlPtr<zwlr_screencopy_frame_v1, zwlr_screencopy_frame_v1_destroy> frame(
-        zwlr_screencopy_manager_v1_capture_output(session_->screencopy(), 0, (*it)->proxy));
+    Owned<zwlr_screencopy_frame_v1> frame(
+        zwlr_screencopy_manager_v1_capture_output(session_->screencopy(), 0, (*it)->proxy.get()));
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &frame_listener, &state);
     if (auto r = session_->dispatch_until([&] { return state.has_buffer || state.failed; }, frame_time); !r)
         return r;

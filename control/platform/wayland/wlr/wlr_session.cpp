@@ -85,11 +85,11 @@ const zwlr_foreign_toplevel_manager_v1_listener toplevel_manager_listener{
 
 Result<std::shared_ptr<Session>> Session::connect() {
     std::shared_ptr<Session> s(new Session());
-    s->display_ = wl_display_connect(nullptr);
+    s->display_.reset(wl_display_connect(nullptr));
     if (!s->display_) return fail("cannot connect to the Wayland compositor: " + std::string(std::strerror(errno)));
     static const wl_registry_listener registry_listener{on_global, on_global_remove};
-    s->registry_ = wl_display_get_registry(s->display_);
-    wl_registry_add_listener(s->registry_, &registry_listener, s.get());
+    s->registry_.reset(wl_display_get_registry(s->display()));
+    wl_registry_add_listener(s->registry_.get(), &registry_listener, s.get());
     auto lock = s->lock();
     if (auto r = s->roundtrip(); !r) return Error{r.error()};
 
@@ -112,83 +112,60 @@ Result<std::shared_ptr<Session>> Session::connect() {
     return s;
 }
 
-Session::~Session() {
-    auto l = lock();
-    for (auto& t : toplevels_) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
-    if (toplevel_manager_) zwlr_foreign_toplevel_manager_v1_stop(toplevel_manager_);
-    for (auto& o : outputs_) {
-        if (o->xdg) zxdg_output_v1_destroy(o->xdg);
-        wl_output_destroy(o->proxy);
-    }
-    if (idle_) org_kde_kwin_idle_destroy(idle_);
-    if (keyboard_manager_) zwp_virtual_keyboard_manager_v1_destroy(keyboard_manager_);
-    if (pointer_manager_) zwlr_virtual_pointer_manager_v1_destroy(pointer_manager_);
-    if (screencopy_) zwlr_screencopy_manager_v1_destroy(screencopy_);
-    if (xdg_outputs_) zxdg_output_manager_v1_destroy(xdg_outputs_);
-    if (seat_) wl_seat_destroy(seat_);
-    if (shm_) wl_shm_destroy(shm_);
-    if (registry_) wl_registry_destroy(registry_);
-    if (display_) wl_display_disconnect(display_);
-}
-
 void Session::on_global(void* self, wl_registry* r, std::uint32_t name, const char* iface, std::uint32_t version) {
     auto* s = static_cast<Session*>(self);
     const std::string_view i(iface);
     if (i == wl_shm_interface.name && !s->shm_) {
-        s->shm_ = bind<wl_shm>(r, name, &wl_shm_interface, version, 1);
+        s->shm_.reset(bind<wl_shm>(r, name, &wl_shm_interface, version, 1));
     } else if (i == wl_seat_interface.name && !s->seat_) {
-        s->seat_ = bind<wl_seat>(r, name, &wl_seat_interface, version, 2);
-        wl_seat_add_listener(s->seat_, &seat_listener, &s->seat_caps_);
+        s->seat_.reset(bind<wl_seat>(r, name, &wl_seat_interface, version, 2));
+        wl_seat_add_listener(s->seat(), &seat_listener, &s->seat_caps_);
     } else if (i == wl_output_interface.name) {
         s->add_output(name, version);
     } else if (i == zxdg_output_manager_v1_interface.name) {
-        s->xdg_outputs_ = bind<zxdg_output_manager_v1>(r, name, &zxdg_output_manager_v1_interface, version, 1);
+        s->xdg_outputs_.reset(bind<zxdg_output_manager_v1>(r, name, &zxdg_output_manager_v1_interface, version, 1));
     } else if (i == zwlr_screencopy_manager_v1_interface.name) {
-        s->screencopy_ = bind<zwlr_screencopy_manager_v1>(r, name, &zwlr_screencopy_manager_v1_interface, version, 1);
+        s->screencopy_.reset(
+            bind<zwlr_screencopy_manager_v1>(r, name, &zwlr_screencopy_manager_v1_interface, version, 1));
     } else if (i == zwlr_virtual_pointer_manager_v1_interface.name) {
-        s->pointer_manager_ =
-            bind<zwlr_virtual_pointer_manager_v1>(r, name, &zwlr_virtual_pointer_manager_v1_interface, version, 1);
+        s->pointer_manager_.reset(
+            bind<zwlr_virtual_pointer_manager_v1>(r, name, &zwlr_virtual_pointer_manager_v1_interface, version, 1));
     } else if (i == zwp_virtual_keyboard_manager_v1_interface.name) {
-        s->keyboard_manager_ =
-            bind<zwp_virtual_keyboard_manager_v1>(r, name, &zwp_virtual_keyboard_manager_v1_interface, version, 1);
+        s->keyboard_manager_.reset(
+            bind<zwp_virtual_keyboard_manager_v1>(r, name, &zwp_virtual_keyboard_manager_v1_interface, version, 1));
     } else if (i == zwlr_foreign_toplevel_manager_v1_interface.name) {
-        s->toplevel_manager_ =
-            bind<zwlr_foreign_toplevel_manager_v1>(r, name, &zwlr_foreign_toplevel_manager_v1_interface, version, 2);
-        zwlr_foreign_toplevel_manager_v1_add_listener(s->toplevel_manager_, &toplevel_manager_listener, s);
+        s->toplevel_manager_.reset(
+            bind<zwlr_foreign_toplevel_manager_v1>(r, name, &zwlr_foreign_toplevel_manager_v1_interface, version, 2));
+        zwlr_foreign_toplevel_manager_v1_add_listener(s->toplevel_manager_.get(), &toplevel_manager_listener, s);
     } else if (i == org_kde_kwin_idle_interface.name) {
-        s->idle_ = bind<org_kde_kwin_idle>(r, name, &org_kde_kwin_idle_interface, version, 1);
+        s->idle_.reset(bind<org_kde_kwin_idle>(r, name, &org_kde_kwin_idle_interface, version, 1));
     }
 }
 
 void Session::on_global_remove(void* self, wl_registry*, std::uint32_t name) {
     auto* s = static_cast<Session*>(self);
-    std::erase_if(s->outputs_, [&](const std::unique_ptr<Output>& o) {
-        if (o->global != name) return false;
-        if (o->xdg) zxdg_output_v1_destroy(o->xdg);
-        wl_output_destroy(o->proxy);
-        return true;
-    });
+    std::erase_if(s->outputs_, [&](const std::unique_ptr<Output>& o) { return o->global == name; });
 }
 
 void Session::add_output(std::uint32_t name, std::uint32_t version) {
     auto o = std::make_unique<Output>();
     o->global = name;
-    o->proxy = bind<wl_output>(registry_, name, &wl_output_interface, version, 2);
-    wl_output_add_listener(o->proxy, &output_listener, o.get());
+    o->proxy.reset(bind<wl_output>(registry_.get(), name, &wl_output_interface, version, 2));
+    wl_output_add_listener(o->proxy.get(), &output_listener, o.get());
     if (xdg_outputs_) watch_xdg_output(*o);
     outputs_.push_back(std::move(o));
 }
 
 void Session::watch_xdg_output(Output& o) {
     if (o.xdg) return;
-    o.xdg = zxdg_output_manager_v1_get_xdg_output(xdg_outputs_, o.proxy);
-    zxdg_output_v1_add_listener(o.xdg, &xdg_output_listener, &o);
+    o.xdg.reset(zxdg_output_manager_v1_get_xdg_output(xdg_outputs_.get(), o.proxy.get()));
+    zxdg_output_v1_add_listener(o.xdg.get(), &xdg_output_listener, &o);
 }
 
 void Session::on_toplevel(void* self, zwlr_foreign_toplevel_manager_v1*, zwlr_foreign_toplevel_handle_v1* handle) {
     auto* s = static_cast<Session*>(self);
     auto t = std::make_unique<Toplevel>();
-    t->handle = handle;
+    t->handle.reset(handle);
     t->owner = s;
     t->id = s->next_toplevel_id_++;
     static const zwlr_foreign_toplevel_handle_v1_listener listener{
@@ -199,8 +176,7 @@ void Session::on_toplevel(void* self, zwlr_foreign_toplevel_manager_v1*, zwlr_fo
 
 void Session::on_toplevel_closed(void* data, zwlr_foreign_toplevel_handle_v1* handle) {
     Session* s = toplevel_of(data)->owner;
-    std::erase_if(s->toplevels_, [&](const std::unique_ptr<Toplevel>& t) { return t->handle == handle; });
-    zwlr_foreign_toplevel_handle_v1_destroy(handle);
+    std::erase_if(s->toplevels_, [&](const std::unique_ptr<Toplevel>& t) { return t->handle.get() == handle; });
 }
 
 Rect Session::layout() const {
@@ -220,52 +196,50 @@ Result<void> Session::dispatch_until(const std::function<bool()>& done, std::chr
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     const Error lost{"the connection to the Wayland compositor was lost"};
     while (!done()) {
-        while (wl_display_prepare_read(display_) != 0) {
-            if (wl_display_dispatch_pending(display_) < 0) return lost;
+        while (wl_display_prepare_read(display()) != 0) {
+            if (wl_display_dispatch_pending(display()) < 0) return lost;
             if (done()) return {};
         }
-        if (wl_display_flush(display_) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display_);
+        if (wl_display_flush(display()) < 0 && errno != EAGAIN) {
+            wl_display_cancel_read(display());
             return lost;
         }
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display());
             return fail("the Wayland compositor did not answer in time");
         }
-        pollfd pfd{wl_display_get_fd(display_), POLLIN, 0};
+        pollfd pfd{wl_display_get_fd(display()), POLLIN, 0};
         const int ready = poll(&pfd, 1, static_cast<int>(left.count()));
         if (ready <= 0) {
-            wl_display_cancel_read(display_);
+            wl_display_cancel_read(display());
             if (ready < 0 && errno != EINTR) return lost;
             continue;
         }
-        if (wl_display_read_events(display_) < 0) return lost;
-        if (wl_display_dispatch_pending(display_) < 0) return lost;
+        if (wl_display_read_events(display()) < 0) return lost;
+        if (wl_display_dispatch_pending(display()) < 0) return lost;
     }
     return {};
 }
 
 void Session::dispatch_ready() {
-    while (wl_display_prepare_read(display_) != 0)
-        if (wl_display_dispatch_pending(display_) < 0) return;
-    wl_display_flush(display_);
-    pollfd pfd{wl_display_get_fd(display_), POLLIN, 0};
+    while (wl_display_prepare_read(display()) != 0)
+        if (wl_display_dispatch_pending(display()) < 0) return;
+    wl_display_flush(display());
+    pollfd pfd{wl_display_get_fd(display()), POLLIN, 0};
     if (poll(&pfd, 1, 0) > 0) {
-        if (wl_display_read_events(display_) < 0) return;
+        if (wl_display_read_events(display()) < 0) return;
     } else {
-        wl_display_cancel_read(display_);
+        wl_display_cancel_read(display());
     }
-    wl_display_dispatch_pending(display_);
+    wl_display_dispatch_pending(display());
 }
 
 Result<void> Session::roundtrip() {
     bool done = false;
-    wl_callback* cb = wl_display_sync(display_);
-    wl_callback_add_listener(cb, &sync_listener, &done);
-    auto r = dispatch_until([&] { return done; }, answer_time);
-    wl_callback_destroy(cb);
-    return r;
+    const Owned<wl_callback> cb(wl_display_sync(display()));
+    wl_callback_add_listener(cb.get(), &sync_listener, &done);
+    return dispatch_until([&] { return done; }, answer_time);
 }
 
 }  // namespace tarvin::control::wlr

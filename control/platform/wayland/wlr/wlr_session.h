@@ -9,28 +9,17 @@
 
 #include <wayland-client.h>
 
-#include "control/geo.h"
 #include "base/result.h"
-
-struct zxdg_output_manager_v1;
-struct zxdg_output_v1;
-struct zwlr_screencopy_manager_v1;
-struct zwlr_virtual_pointer_manager_v1;
-struct zwlr_virtual_pointer_v1;
-struct zwp_virtual_keyboard_manager_v1;
-struct zwp_virtual_keyboard_v1;
-struct zwlr_foreign_toplevel_manager_v1;
-struct zwlr_foreign_toplevel_handle_v1;
-struct org_kde_kwin_idle;
-struct org_kde_kwin_idle_timeout;
+#include "control/geo.h"
+#include "control/platform/wayland/wlr/wl_proxies.h"
 
 namespace tarvin::control::wlr {
 
 // One output as the compositor describes it.
 struct Output {
     std::uint32_t global = 0;   // registry name
-    wl_output* proxy = nullptr;
-    zxdg_output_v1* xdg = nullptr;
+    Owned<wl_output> proxy;
+    Owned<zxdg_output_v1> xdg;  // goes before the output it describes
     Rect logical;               // position and size in the compositor's logical points
     std::int32_t transform = 0;  // WL_OUTPUT_TRANSFORM_*: how the output turns or mirrors its pixels
 };
@@ -39,7 +28,7 @@ struct Output {
 class Session;
 
 struct Toplevel {
-    zwlr_foreign_toplevel_handle_v1* handle = nullptr;
+    Owned<zwlr_foreign_toplevel_handle_v1> handle;
     Session* owner = nullptr;
     std::int64_t id = 0;        // ours, stable while the window lives
     std::string title;
@@ -61,7 +50,6 @@ public:
     // a text naming what the compositor lacks when screen copy, the virtual pointer or the
     // virtual keyboard is missing.
     static Result<std::shared_ptr<Session>> connect();
-    ~Session();
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -69,14 +57,14 @@ public:
     std::unique_lock<std::mutex> lock() { return std::unique_lock(mutex_); }
 
     // All below: with the lock held.
-    wl_display* display() const { return display_; }
-    wl_shm* shm() const { return shm_; }
-    wl_seat* seat() const { return seat_; }
-    zwlr_screencopy_manager_v1* screencopy() const { return screencopy_; }
-    zwlr_virtual_pointer_manager_v1* pointer_manager() const { return pointer_manager_; }
-    zwp_virtual_keyboard_manager_v1* keyboard_manager() const { return keyboard_manager_; }
-    org_kde_kwin_idle* idle() const { return idle_; }
-    bool has_toplevels() const { return toplevel_manager_ != nullptr; }
+    wl_display* display() const { return display_.get(); }
+    wl_shm* shm() const { return shm_.get(); }
+    wl_seat* seat() const { return seat_.get(); }
+    zwlr_screencopy_manager_v1* screencopy() const { return screencopy_.get(); }
+    zwlr_virtual_pointer_manager_v1* pointer_manager() const { return pointer_manager_.get(); }
+    zwp_virtual_keyboard_manager_v1* keyboard_manager() const { return keyboard_manager_.get(); }
+    org_kde_kwin_idle* idle() const { return idle_.get(); }
+    bool has_toplevels() const { return static_cast<bool>(toplevel_manager_); }
 
     const std::vector<std::unique_ptr<Output>>& outputs() const { return outputs_; }
     const std::vector<std::unique_ptr<Toplevel>>& toplevels() const { return toplevels_; }
@@ -101,19 +89,21 @@ private:
     void add_output(std::uint32_t name, std::uint32_t version);
     void watch_xdg_output(Output& o);
 
+    // The objects go in the reverse of this order, each before what it was made from, and the
+    // connection last.
     std::mutex mutex_;
-    wl_display* display_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    wl_shm* shm_ = nullptr;
-    wl_seat* seat_ = nullptr;
+    Owned<wl_display> display_;
+    Owned<wl_registry> registry_;
+    Owned<wl_shm> shm_;
+    Owned<wl_seat> seat_;
     std::uint32_t seat_caps_ = 0;
-    zxdg_output_manager_v1* xdg_outputs_ = nullptr;
-    zwlr_screencopy_manager_v1* screencopy_ = nullptr;
-    zwlr_virtual_pointer_manager_v1* pointer_manager_ = nullptr;
-    zwp_virtual_keyboard_manager_v1* keyboard_manager_ = nullptr;
-    zwlr_foreign_toplevel_manager_v1* toplevel_manager_ = nullptr;
-    org_kde_kwin_idle* idle_ = nullptr;
+    Owned<zxdg_output_manager_v1> xdg_outputs_;
+    Owned<zwlr_screencopy_manager_v1> screencopy_;
+    Owned<zwlr_virtual_pointer_manager_v1> pointer_manager_;
+    Owned<zwp_virtual_keyboard_manager_v1> keyboard_manager_;
+    Owned<org_kde_kwin_idle> idle_;
     std::vector<std::unique_ptr<Output>> outputs_;
+    Owned<zwlr_foreign_toplevel_manager_v1> toplevel_manager_;
     std::vector<std::unique_ptr<Toplevel>> toplevels_;
     std::int64_t next_toplevel_id_ = 1;
 };
