@@ -8,6 +8,7 @@
 
 #include "base/result.h"
 #include "host/core/window_geometry.h"
+#include "host/core/window_plan.h"
 
 namespace tarvin {
 
@@ -20,7 +21,9 @@ struct WindowFrame {
 };
 
 // The window and event operations of the webview shell that command bodies use. Callable from
-// any thread: the shell carries out each on the UI thread and waits for it there.
+// any thread: the shell carries out each on the UI thread and waits for it there, so a command
+// that does several at once reads what it needs with `window_facts` and does the rest with
+// `apply`, one trip each.
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -55,6 +58,11 @@ public:
     // Outer frames of the app's windows that are visible now, for masking captures; nothing
     // when where they are cannot be known.
     virtual std::optional<std::vector<WindowFrame>> visible_window_frames() = 0;
+
+    // What a plan for the window is made from; fails when there is no such window.
+    virtual Result<WindowFacts> window_facts(std::string_view label) = 0;
+    // Carries the whole plan out in one job.
+    virtual Result<void> apply(const WindowPlan& plan) = 0;
 
     // Sends an event to one window's page, or to every page when `target` is empty.
     virtual Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) = 0;

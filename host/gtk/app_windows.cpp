@@ -6,6 +6,7 @@
 
 #include <gdk/gdkx.h>
 
+#include "base/handle.h"
 #include "host/gtk/focus_handoff.h"
 #include "host/gtk/ui_thread.h"
 
@@ -13,8 +14,6 @@ namespace tarvin::gtk {
 
 namespace {
 const char* const window_title = "تاروین";
-
-Error no_window(std::string_view label) { return Error{"window not found: " + std::string(label)}; }
 
 // Once the app has begun to close, its windows are no longer touched.
 Error closing() { return Error{"the app is closing"}; }
@@ -50,7 +49,7 @@ template <class F>
 auto AppWindows::with_window(std::string_view label, F&& op) -> decltype(op(std::declval<WebWindow&>())) {
     return or_closing(on_ui([&]() -> decltype(op(std::declval<WebWindow&>())) {
         WebWindow* w = find(label);
-        if (!w) return no_window(label);
+        if (!w) return window_not_found(label);
         return op(*w);
     }));
 }
@@ -282,9 +281,8 @@ Result<void> AppWindows::create_frame(std::string_view label, const Rect& rect) 
 
 Result<void> AppWindows::ignore_mouse(std::string_view label) {
     return with_window(label, [](WebWindow& w) -> Result<void> {
-        cairo_region_t* nothing = cairo_region_create();
-        gtk_widget_input_shape_combine_region(GTK_WIDGET(w.window()), nothing);
-        cairo_region_destroy(nothing);
+        const UniqueHandle<cairo_region_t*, cairo_region_destroy> nothing(cairo_region_create());
+        gtk_widget_input_shape_combine_region(GTK_WIDGET(w.window()), nothing.get());
         return {};
     });
 }
@@ -292,7 +290,7 @@ Result<void> AppWindows::ignore_mouse(std::string_view label) {
 Result<void> AppWindows::close(std::string_view label) {
     return or_closing(on_ui([&]() -> Result<void> {
         forget(label);
-        if (windows_.erase(std::string(label)) == 0) return no_window(label);
+        if (windows_.erase(std::string(label)) == 0) return window_not_found(label);
         return {};
     }));
 }
@@ -331,6 +329,15 @@ std::optional<std::vector<WindowFrame>> AppWindows::visible_window_frames() {
     return frames;
 }
 
+// The single operations called here run in place: this job is already on the UI thread.
+Result<WindowFacts> AppWindows::window_facts(std::string_view label) {
+    return or_closing(on_ui([&] { return read_window_facts(*this, label); }));
+}
+
+Result<void> AppWindows::apply(const WindowPlan& plan) {
+    return or_closing(on_ui([&] { return apply_plan(*this, plan); }));
+}
+
 void AppWindows::post_event(std::string event) {
     (void)post_to_ui([this, event = std::move(event)] { (void)emit("", event, nullptr); });
 }
@@ -344,7 +351,7 @@ Result<void> AppWindows::emit(std::string_view target, std::string_view event, c
             return {};
         }
         WebWindow* w = find(target);
-        if (!w) return no_window(target);
+        if (!w) return window_not_found(target);
         w->deliver(name, payload);
         return {};
     }));

@@ -40,6 +40,8 @@ public:
     Result<void> close(std::string_view label) override;
     Result<void> yield_focus() override;
     std::optional<std::vector<WindowFrame>> visible_window_frames() override;
+    Result<WindowFacts> window_facts(std::string_view label) override;
+    Result<void> apply(const WindowPlan& plan) override;
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override;
     // An event with no payload to every page, without waiting for the UI thread.
     void post_event(std::string event);

@@ -13,47 +13,32 @@ Result<Json> done_or(Result<void> r) {
     return Json(nullptr);
 }
 
-Result<Json> place(Shell& shell, std::string_view window, const Rect& r) {
-    if (auto size = shell.set_size(window, r.width, r.height); !size) return fail(size.error());
-    return done_or(shell.set_position(window, r.x, r.y));
-}
-
-// The shell's primary display, else the one the window is on.
-Result<std::optional<Monitor>> shell_monitor(Shell& shell, std::string_view window) {
-    auto monitor = shell.primary_monitor(window);
-    if (monitor && !monitor.value()) monitor = shell.current_monitor(window);
-    return monitor;
-}
-
 // The display, in points, on which a task's windows go: the one that captures take, from the
 // same list, so that the bar and the frame always sit on the captured display. The shell's
 // displays give the scale of points, and stand in where computer control is unavailable.
-Result<Rect> task_display(Services& s, std::string_view window) {
-    auto monitor = shell_monitor(s.shell, window);
+Result<Rect> task_display(Services& s, const Result<WindowFacts>& facts) {
     if (s.control) {
         if (auto displays = s.control->screen->displays(); displays && !displays->empty()) {
             const control::Rect& b = control::main_display(*displays).bounds;
-            const double scale = monitor && monitor.value() ? monitor.value()->scale : 1.0;
+            const double scale = facts && facts->monitor ? facts->monitor->scale : 1.0;
             return logical_frame(Monitor{b.x, b.y, b.w, b.h, scale});
         }
     }
-    if (!monitor) return fail(monitor.error());
-    if (!monitor.value()) return fail(no_monitor);
-    return logical_frame(*monitor.value());
+    if (!facts) return fail(facts.error());
+    if (!facts->monitor) return fail(no_monitor);
+    return logical_frame(*facts->monitor);
 }
 }  // namespace
 
 Result<Json> set_mode(Services& s, const Call& call) {
+    using namespace window_step;
     Shell& shell = s.shell;
-    const std::string_view window = call.window;
+    const std::string window(call.window);
     const auto& mode = call.args.at("mode").get_ref<const std::string&>();
-    if (mode == "hidden") {
-        auto hidden = shell.hide(window);
-        (void)shell.yield_focus();
-        return done_or(std::move(hidden));
-    }
+    if (mode == "hidden") return done_or(shell.apply({Hide{window}, YieldFocus{}}));
 
-    const auto placed = task_display(s, window);
+    const auto facts = shell.window_facts(window);
+    const auto placed = task_display(s, facts);
     if (!placed) return fail(placed.error());
     const Rect display = *placed;
 
@@ -65,37 +50,38 @@ Result<Json> set_mode(Services& s, const Call& call) {
             if (!it->is_number() || it->get<double>() < 0) return fail("invalid height");
             height = it->get<double>();
         }
-        if (auto r = place(shell, window, dialog_rect(display, height)); !r) return r;
-        if (auto r = shell.show(window); !r) return fail(r.error());
-        if (auto r = shell.focus(window); !r) return fail(r.error());
-        return done_or(shell.set_always_on_top(window, true));
+        return done_or(
+            shell.apply({Place{window, dialog_rect(display, height)}, Show{window}, Focus{window}, KeepAbove{window}}));
     }
 
-    if (auto r = place(shell, window, bar_rect(display)); !r) return r;
+    WindowPlan plan{Place{window, bar_rect(display)}};
     // The bar never takes the focus from the application the task works in, and a dialog
     // that held it before gives it back.
-    if (auto visible = shell.is_visible(window); visible && !visible.value()) {
-        if (auto r = shell.show(window); !r) return fail(r.error());
-    }
-    (void)shell.yield_focus();
-    return done_or(shell.set_always_on_top(window, true));
+    if (facts && !facts->visible) plan.push_back(Show{window});
+    plan.push_back(YieldFocus{});
+    plan.push_back(KeepAbove{window});
+    return done_or(shell.apply(plan));
 }
 
 Result<Json> frame(Services& s, const Call& call) {
+    using namespace window_step;
     Shell& shell = s.shell;
-    for (const auto label : frame_labels)
-        if (shell.has_window(label)) (void)shell.close(label);
-    if (!call.args.at("on").get<bool>()) return Json(nullptr);
+    WindowPlan plan;
+    for (const auto label : frame_labels) plan.push_back(Close{std::string(label)});
+    // The old frame goes whatever else happens.
+    const auto only_close = [&](Result<Json> answer) {
+        (void)shell.apply(plan);
+        return answer;
+    };
+    if (!call.args.at("on").get<bool>()) return only_close(Json(nullptr));
 
-    if (!shell.has_window("agent")) return fail("no agent window");
-    const auto display = task_display(s, "agent");
-    if (!display) return fail(display.error());
+    const auto facts = shell.window_facts("agent");
+    if (!facts) return only_close(fail("no agent window"));
+    const auto display = task_display(s, facts);
+    if (!display) return only_close(fail(display.error()));
 
-    for (const auto& piece : frame_rects(*display)) {
-        if (auto r = shell.create_frame(piece.label, piece.rect); !r) return fail(r.error());
-        (void)shell.ignore_mouse(piece.label);
-    }
-    return Json(nullptr);
+    for (const auto& piece : frame_rects(*display)) plan.push_back(Frame{piece.label, piece.rect});
+    return done_or(shell.apply(plan));
 }
 
 Result<Json> set_zoom(Services& s, const Call& call) {

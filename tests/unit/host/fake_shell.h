@@ -63,6 +63,8 @@ public:
         return {};
     }
     std::optional<std::vector<WindowFrame>> visible_window_frames() override { return own_frames; }
+    Result<WindowFacts> window_facts(std::string_view l) override { return read_window_facts(*this, l); }
+    Result<void> apply(const WindowPlan& plan) override { return apply_plan(*this, plan); }
     Result<void> emit(std::string_view target, std::string_view event, const nlohmann::json& payload) override {
         ops.push_back("emit " + std::string(target) + " " + std::string(event));
         events.emplace_back(std::string(target), std::string(event), payload);
