@@ -9,7 +9,26 @@ import { openWithHost, hostCalls, hostSettings } from '../../support/fake-host.j
 const TIMED_OUT = 'ورود کامل نشد؛ دوباره «ورود با حساب تاروین» را بزن.';
 const KEY_NOT_KEPT = 'کلید حساب در این کامپیوتر نگه داشته نشد؛ دفعه‌ی بعد باید دوباره وارد شوی.';
 
-const ctx = usePageStack({ setUp: ({ page }) => page.clock.install() });
+// The page begins the wait before its next claim only once the last claim's answer is in, which
+// on a busy machine may come after the test has moved the clock: the page notes, in order, when
+// a claim goes out and when a claim wait (a 1500 ms timer) begins.
+const ctx = usePageStack({
+  async setUp({ page }) {
+    await page.clock.install();
+    await page.addInitScript(() => {
+      const [fetch, setTimeout] = [window.fetch, window.setTimeout];
+      Object.assign(window, { __seq: 0, __claimAt: 0, __waitAt: 0 });
+      window.fetch = function claimNoted(input, init) {
+        if (String(input?.url ?? input).includes('/desktop/claim')) window.__claimAt = ++window.__seq;
+        return fetch.call(this, input, init);
+      };
+      window.setTimeout = function waitNoted(fn, ms, ...rest) {
+        if (ms === 1500) window.__waitAt = ++window.__seq;
+        return setTimeout.call(this, fn, ms, ...rest);
+      };
+    });
+  },
+});
 let stack;
 let page;
 let browserPage;
@@ -41,9 +60,13 @@ async function pressSignIn() {
   return new URL(url).searchParams.get('state');
 }
 
+const waiting = () => until(() => page.evaluate(() => window.__waitAt > window.__claimAt),
+  { what: 'the wait before the next claim' });
+
 // Moves the page's clock over one claim wait and waits for the claim to reach the service.
 async function nextClaim() {
   const count = (await claims()).length;
+  await waiting();
   await page.clock.runFor(1500);
   return until(async () => (await claims())[count], { what: 'a claim' });
 }
@@ -133,6 +156,7 @@ test('after ten minutes the wait ends with the timeout text, after one last clai
   await showSignIn();
   await pressSignIn();
   await nextClaim();
+  await waiting();
   await page.clock.fastForward(10 * 60 * 1000);
   await until(async () => (await claims()).length === 2, { what: 'the claim after the deadline' });
   await until(async () => (await text(page, '#login-err').catch(() => '')) === TIMED_OUT,
