@@ -1,7 +1,7 @@
 // The conversation history at 10 000 conversations and 200 000 messages, in the real app, against
 // the same work done by a linear scan over the old local-storage list (one JSON text) in the same
 // run, in the same page. Run inside a desktop with the stand-in on its port:
-//   ninja -C build-local tarvin
+//   ninja -C build-local tarvin history_seed
 //   TARVIN_APP=$PWD/build-local/tarvin scripts/private-net.sh -- scripts/with-desktop.sh -- node bench/history.js [--runs 5]
 //
 // Measured, interleaved, medians:
@@ -11,8 +11,8 @@
 //   search     one history_search through the bridge, against scanning every title and message
 //              of the old list, folded the same way, for the same words.
 //   open       a click on a conversation to its first screen painted, 2 000 messages against 20.
-//   list, read the list at start (history_list) against parsing the old list; reading the
-//              2 000-message conversation (history_open) against finding it in the parsed list.
+//   reads      the list at start (history_list) against parsing the old list; the 2 000-message
+//              conversation (history_open) against finding it in the parsed list.
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
