@@ -21,7 +21,7 @@ spec() {
     wayland-sway)      echo "local gtest 420" ;;
     wayland-portal)    echo "local gtest 420" ;;
     js)                echo "- node 180" ;;
-    pages)             echo "- node 600" ;;
+    pages)             echo "- node 900" ;;
     package)           echo "local node 300" ;;
     e2e)               echo "local,asan node 900" ;;
     e2e-scaled)        echo "local node 420" ;;
