@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "control/cells.h"
 #include "control/input_effects.h"
 #include "control/keys.h"
 #include "base/unicode_text.h"
@@ -33,19 +32,20 @@ constexpr std::uint64_t quiet_per_char = 15;
 // milliseconds of typing at most. A text the synthesizer pastes goes whole.
 constexpr std::size_t type_piece = 16;
 
-// Marks the typing of a text for the watcher (TYPING) while it lasts.
+// Marks the typing of a text for the watcher (the gate's typing) while it lasts.
 class TypingMark {
 public:
-    explicit TypingMark(bool on) : on_(on) {
-        if (on_) TYPING.exchange(true);
+    TypingMark(ActivityGate& gate, bool on) : gate_(gate), on_(on) {
+        if (on_) gate_.set_typing(true);
     }
     ~TypingMark() {
-        if (on_) TYPING.exchange(false);
+        if (on_) gate_.set_typing(false);
     }
     TypingMark(const TypingMark&) = delete;
     TypingMark& operator=(const TypingMark&) = delete;
 
 private:
+    ActivityGate& gate_;
     bool on_;
 };
 
@@ -58,8 +58,8 @@ constexpr milliseconds wait_slice{100};
 
 class Performer {
 public:
-    Performer(InputSynth& synth, Clock& clock, const Geo& geo, Guard& guard, bool confirmed)
-        : synth_(synth), clock_(clock), geo_(geo), guard_(guard), confirmed_(confirmed) {}
+    Performer(InputSynth& synth, Clock& clock, ActivityGate& gate, const Geo& geo, Guard& guard, bool confirmed)
+        : synth_(synth), clock_(clock), gate_(gate), geo_(geo), guard_(guard), confirmed_(confirmed) {}
 
     Result<Performed> run(const Action& a) {
         switch (a.type) {
@@ -87,19 +87,14 @@ private:
     }
     static Performed refused(Verdict v, std::string done = {}) { return {std::move(done), std::move(v)}; }
 
-    void quiet_for(std::uint64_t ms) { QUIET_UNTIL.exchange(clock_.now_ms() + ms); }
-
-    void expect(Point p) {
-        EXP_X.exchange(p.x);
-        EXP_Y.exchange(p.y);
-    }
+    void quiet_for(std::uint64_t ms) { gate_.set_quiet_until(clock_.now_ms() + ms); }
 
     // Moves the pointer to a picture point; answers the screen point.
     Result<Point> go_to(std::int32_t x, std::int32_t y) {
         const Point p = to_screen(geo_, x, y);
         quiet_for(quiet_move);
         if (auto r = synth_.move(p); !r) return Error{r.error()};
-        expect(p);
+        gate_.expect_pointer(p.x, p.y);
         clock_.sleep(after_move);
         return p;
     }
@@ -108,7 +103,7 @@ private:
     Result<Performed> pointer(const Action& a, Button b, int clicks, std::string_view said) {
         if (clicks > 0) {
             if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
-            if (STOP.load()) return fail(stopped_before);
+            if (gate_.stop_requested()) return fail(stopped_before);
         }
         if (auto p = go_to(a.x, a.y); !p) return Error{p.error()};
         for (int i = 1; i <= clicks; ++i) {
@@ -122,7 +117,7 @@ private:
     Result<Performed> drag(const Action& a) {
         if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
         if (auto no = check_point(a.x2, a.y2, Guard::PointUse::drag_end, a)) return refused(*no);
-        if (STOP.load()) return fail(stopped_before);
+        if (gate_.stop_requested()) return fail(stopped_before);
         const auto start = go_to(a.x, a.y);
         if (!start) return Error{start.error()};
         if (auto r = synth_.button_down(Button::left); !r) return Error{r.error()};
@@ -135,7 +130,7 @@ private:
             const Point p{static_cast<std::int32_t>(start->x + k * dx / drag_steps),
                           static_cast<std::int32_t>(start->y + k * dy / drag_steps)};
             if (auto r = synth_.move(p); !r) return Error{r.error()};
-            expect(p);
+            gate_.expect_pointer(p.x, p.y);
             clock_.sleep(drag_step);
         }
         if (auto r = synth_.button_up(Button::left); !r) return Error{r.error()};
@@ -148,11 +143,11 @@ private:
         const std::size_t n = count_scalars(a.text);
         if (n > max_type_chars) return fail("متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
         quiet_for(quiet_action + quiet_per_char * n);
-        const TypingMark mark(a.text.find('\x1b') == std::string::npos);
+        const TypingMark mark(gate_, a.text.find('\x1b') == std::string::npos);
         std::size_t typed = 0;
         bool moved = false;  // the piece before ended in a tab, a line break or Escape
         for (std::string_view rest = a.text; !rest.empty();) {
-            if (STOP.load()) return fail(stopped_typing);
+            if (gate_.stop_requested()) return fail(stopped_typing);
             const std::size_t most = synth_.pastes(rest) ? rest.size() : type_piece;
             const std::string_view piece = rest.substr(0, type_piece_bytes(rest, most));
             KeyUse use = typing_use(piece);
@@ -162,7 +157,7 @@ private:
             moved = ends_moving_focus(piece);
             if (auto no = refusal(guard_.at_focus(use)))
                 return refused(*no, typed ? "Typed " + std::to_string(typed) + " of " + std::to_string(n) + " characters." : "");
-            if (STOP.load()) return fail(stopped_typing);
+            if (gate_.stop_requested()) return fail(stopped_typing);
             if (auto r = synth_.type_text(piece); !r) return Error{r.error()};
             typed += count_scalars(piece);
             rest.remove_prefix(piece.size());
@@ -223,7 +218,7 @@ private:
         const double d = std::clamp(a.seconds, 0.5, 10.0);
         const auto whole = std::chrono::duration_cast<nanoseconds>(std::chrono::duration<double>(d));
         nanoseconds waited{0};
-        while (waited < whole && !STOP.load()) {
+        while (waited < whole && !gate_.stop_requested()) {
             const nanoseconds step = std::min<nanoseconds>(wait_slice, whole - waited);
             clock_.sleep(step);
             waited += step;
@@ -242,6 +237,7 @@ private:
 
     InputSynth& synth_;
     Clock& clock_;
+    ActivityGate& gate_;
     const Geo& geo_;
     Guard& guard_;
     bool confirmed_;
@@ -255,13 +251,13 @@ std::string shortest_decimal(double v) {
     return ec == std::errc{} ? std::string(buf, end) : std::string();
 }
 
-Result<Performed> act(InputFactory& input, Clock& clock, const Geo& geo, const Action& action, Guard& guard,
-                      bool confirmed) {
+Result<Performed> act(InputFactory& input, Clock& clock, ActivityGate& gate, const Geo& geo, const Action& action,
+                      Guard& guard, bool confirmed) {
     auto synth = input.create();
     if (!synth) return Error{synth.error()};
-    QUIET_UNTIL.exchange(clock.now_ms() + quiet_action);
-    auto done = Performer(**synth, clock, geo, guard, confirmed).run(action);
-    if (done) QUIET_UNTIL.exchange(clock.now_ms() + quiet_after);
+    gate.set_quiet_until(clock.now_ms() + quiet_action);
+    auto done = Performer(**synth, clock, gate, geo, guard, confirmed).run(action);
+    if (done) gate.set_quiet_until(clock.now_ms() + quiet_after);
     return done;
 }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "control/action.h"
+#include "control/activity_gate.h"
 #include "control/geo.h"
 #include "control/guard.h"
 #include "control/platform/clock.h"
@@ -21,17 +22,17 @@ struct Performed {
 };
 
 // Performs one action with a synthesizer made for it and discarded after it, keeping the
-// activity watcher quiet meanwhile (QUIET_UNTIL, EXP_X, EXP_Y). Picture coordinates are
-// mapped to the screen through `geo`. Blocks for the action's pauses. Fails with the first
-// failure's text. Text is typed in short pieces, and typing ends early, failing, once STOP is
-// set; a wait ends at the stop.
+// activity watcher quiet meanwhile (the gate's quiet time and expected pointer). Picture
+// coordinates are mapped to the screen through `geo`. Blocks for the action's pauses. Fails with
+// the first failure's text. Text is typed in short pieces, and typing ends early, failing, once
+// the gate has a stop requested; a wait ends at the stop.
 //
 // The guard is asked before every input event that could reach a terminal or password store,
 // put text into a password field, or press a control that sends, pays or deletes; what it hands
 // over ends the action, and what it asks the person about ends it too unless `confirmed` (the
 // person said yes to this action already).
-Result<Performed> act(InputFactory& input, Clock& clock, const Geo& geo, const Action& action, Guard& guard,
-                      bool confirmed);
+Result<Performed> act(InputFactory& input, Clock& clock, ActivityGate& gate, const Geo& geo, const Action& action,
+                      Guard& guard, bool confirmed);
 
 // Writes `v` as the shortest decimal that reads back as the same double, with no
 // exponent ("2", "1.5", "0.25").

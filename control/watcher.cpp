@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "control/cells.h"
 #include "control/geo.h"
 
 namespace tarvin::control {
@@ -15,7 +14,7 @@ constexpr std::uint64_t quiet_on_arming = 300;
 }  // namespace
 
 void Watcher::step() {
-    const bool on = WATCH.load();
+    const bool on = gate_.armed();
     if (on != listening_) {  // arming or disarming forgets a half-finished double press
         probe_.listen(on);
         listening_ = on;
@@ -24,11 +23,11 @@ void Watcher::step() {
         was_quiet_ = true;
     }
     const auto notices = probe_.wait(period);
-    if (listening_ && WATCH.load()) look(notices);
+    if (listening_ && gate_.armed()) look(notices);
 }
 
 void Watcher::look(std::span<const InputNotice> notices) {
-    const bool quiet = clock_.now_ms() < QUIET_UNTIL.load();
+    const bool quiet = clock_.now_ms() < gate_.quiet_until();
     bool person = false;  // input that is surely the person's
     bool moved = false;   // motion of unknown origin, outside the quiet time
     std::optional<PointF> at;
@@ -39,7 +38,7 @@ void Watcher::look(std::span<const InputNotice> notices) {
                 // The held state is kept also while quiet, so a key held into the watched time
                 // is no press. Text being typed never holds Escape, so during typing every Esc
                 // press is the person's.
-                if (!escape_held_ && (counts || TYPING.load())) escape_pressed();
+                if (!escape_held_ && (counts || gate_.typing())) escape_pressed();
                 escape_held_ = true;
                 break;
             case InputNotice::Kind::escape_up:
@@ -70,7 +69,7 @@ void Watcher::escape_pressed() {
         return;
     }
     first_press_.reset();
-    STOP.exchange(true);  // before the event, so that typing under way ends at once
+    gate_.request_stop();  // before the event, so that typing under way ends at once
     emit_("stop-hotkey");
 }
 
@@ -86,7 +85,7 @@ void Watcher::check_pointer(std::optional<PointF> at) {
     const std::int32_t px = to_i32(at->x);
     const std::int32_t py = to_i32(at->y);
     // 64-bit differences: no overflow at the ends of the 32-bit range.
-    if (std::llabs(px - EXP_X.load()) <= slack && std::llabs(py - EXP_Y.load()) <= slack) return;
+    if (std::llabs(px - gate_.expected_x()) <= slack && std::llabs(py - gate_.expected_y()) <= slack) return;
     report(*at);
 }
 
@@ -94,8 +93,7 @@ void Watcher::check_pointer(std::optional<PointF> at) {
 void Watcher::report(const PointF& at) {
     const auto now = clock_.mono();
     if (last_report_ && now - *last_report_ < period) return;
-    EXP_X.exchange(to_i32(at.x));
-    EXP_Y.exchange(to_i32(at.y));
+    gate_.expect_pointer(to_i32(at.x), to_i32(at.y));
     report();
 }
 
@@ -106,10 +104,10 @@ void Watcher::report() {
     emit_("user-activity");
 }
 
-Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, EmitEvent emit) {
+Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, ActivityGate& gate, EmitEvent emit) {
     try {
-        return std::jthread([&probe, &clock, emit = std::move(emit)](std::stop_token stop) {
-            Watcher w(probe, clock, emit);
+        return std::jthread([&probe, &clock, &gate, emit = std::move(emit)](std::stop_token stop) {
+            Watcher w(probe, clock, gate, emit);
             while (!stop.stop_requested()) w.step();
         });
     } catch (const std::system_error& e) {
@@ -117,20 +115,17 @@ Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, EmitEvent
     }
 }
 
-void watch(ActivityProbe& probe, Clock& clock, bool on) {
+void watch(ActivityProbe& probe, Clock& clock, ActivityGate& gate, bool on) {
     if (on) {
         // A stop belongs to the task it was asked in. The runner arms the watcher only while its
         // task has no stop pending (after the countdown that starts a task or follows a pause or
         // a dialog), and a stop asked meanwhile reaches the page before this call's answer, so a
         // flag still set here is left from an ended task and must not cut the next one short.
-        STOP.exchange(false);
-        if (const auto p = probe.pointer()) {
-            EXP_X.exchange(to_i32(p->x));
-            EXP_Y.exchange(to_i32(p->y));
-        }
-        QUIET_UNTIL.exchange(clock.now_ms() + quiet_on_arming);
+        gate.clear_stop();
+        if (const auto p = probe.pointer()) gate.expect_pointer(to_i32(p->x), to_i32(p->y));
+        gate.set_quiet_until(clock.now_ms() + quiet_on_arming);
     }
-    WATCH.exchange(on);
+    gate.arm(on);
 }
 
 }  // namespace tarvin::control

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <thread>
 
+#include "control/activity_gate.h"
 #include "control/platform/activity_probe.h"
 #include "control/platform/clock.h"
 #include "base/result.h"
@@ -16,8 +17,8 @@ namespace tarvin::control {
 // Failures to deliver are the callee's to drop.
 using EmitEvent = std::function<void(std::string_view event)>;
 
-// The activity watcher: while WATCH is set, notices the person moving or clicking the pointer,
-// and Esc pressed twice within 900 ms.
+// The activity watcher: while the gate is armed, notices the person moving or clicking the
+// pointer, and Esc pressed twice within 900 ms.
 //
 // Input from a device of the machine is the person's whenever it comes. Other input (the
 // app's own actions, any other client's synthesized input, or a sampled reading) counts only
@@ -28,10 +29,11 @@ public:
     // How long one turn waits for input, and the least time between two "user-activity".
     static constexpr std::chrono::milliseconds period{40};
 
-    Watcher(ActivityProbe& probe, Clock& clock, EmitEvent emit)
-        : probe_(probe), clock_(clock), emit_(std::move(emit)) {}
+    Watcher(ActivityProbe& probe, Clock& clock, ActivityGate& gate, EmitEvent emit)
+        : probe_(probe), clock_(clock), gate_(gate), emit_(std::move(emit)) {}
 
-    // One turn of the loop: follows WATCH, waits up to one period for input, and looks at it.
+    // One turn of the loop: follows the gate's arming, waits up to one period for input, and
+    // looks at it.
     void step();
 
     // Looks at input that came while armed.
@@ -48,6 +50,7 @@ private:
 
     ActivityProbe& probe_;
     Clock& clock_;
+    ActivityGate& gate_;
     EmitEvent emit_;
     bool listening_ = false;
     bool escape_held_ = false;
@@ -57,11 +60,11 @@ private:
 };
 
 // Runs the watcher on a thread of its own until the returned thread is destroyed (which
-// stops it within one period and joins it). The probe and clock must outlive it.
-Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, EmitEvent emit);
+// stops it within one period and joins it). The probe, clock and gate must outlive it.
+Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, ActivityGate& gate, EmitEvent emit);
 
 // The `watch` command: arming takes the pointer's current position as expected and gives
-// 300 ms of quiet; disarming only clears WATCH.
-void watch(ActivityProbe& probe, Clock& clock, bool on);
+// 300 ms of quiet; disarming only disarms the gate.
+void watch(ActivityProbe& probe, Clock& clock, ActivityGate& gate, bool on);
 
 }  // namespace tarvin::control

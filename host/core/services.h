@@ -8,6 +8,7 @@
 
 namespace tarvin {
 namespace control {
+class ActivityGate;
 struct Platform;
 class Guard;
 }
@@ -20,6 +21,9 @@ struct Services {
     KeyStore& keys;
     Desktop& desktop;
     AppState& state;
+    // What the performer, the watcher and the stop and `watch` commands share; there with or
+    // without computer control.
+    control::ActivityGate& activity;
     control::Platform* control = nullptr;
     control::Guard* guard = nullptr;
     // The conversations of the main window; null when no history file could be opened.

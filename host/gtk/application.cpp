@@ -95,7 +95,7 @@ void Application::start() {
         *context_, [this](WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
             on_call(from, std::move(message), std::move(reply));
         });
-    services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_});
+    services_ = std::make_unique<Services>(Services{config_, *windows_, keys_, desktop_, state_, activity_});
     open_history();
     services_->notifier = notifier_.get();
     bridge_ = std::make_unique<Bridge>(*services_, *workers_);
@@ -131,7 +131,7 @@ void Application::start_control() {
     guard_ = std::make_unique<control::Guard>(*control_->access, *blocked_apps_, *control_->clock);
     services_->control = control_.get();
     services_->guard = guard_.get();
-    auto watcher = control::start_watcher(*control_->probe, *control_->clock, [this](std::string_view event) {
+    auto watcher = control::start_watcher(*control_->probe, *control_->clock, activity_, [this](std::string_view event) {
         windows_->post_event(std::string(event));
     });
     if (watcher) watcher_ = std::move(watcher.value());

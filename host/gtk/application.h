@@ -10,6 +10,7 @@
 #include "host/core/config.h"
 #include "host/core/executor.h"
 #include "host/core/history/sqlite_history.h"
+#include "control/activity_gate.h"
 #include "control/blocked_apps.h"
 #include "control/guard.h"
 #include "control/platform/platform.h"
@@ -59,6 +60,7 @@ private:
     Options options_;
     GObjectPtr<GtkApplication> app_;
     AppState state_;
+    control::ActivityGate activity_;
     SecretKeyStore keys_;
     GioDesktop desktop_;
     std::unique_ptr<GioNotifier> notifier_;

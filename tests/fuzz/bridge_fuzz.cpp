@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <future>
 
-#include "control/cells.h"
 #include "control/guard.h"
 #include "host/core/bridge.h"
 #include "tests/fuzz/check.h"
@@ -16,8 +15,8 @@ using namespace tarvin;
 
 namespace {
 
-struct Host : control::testing::FakePlatform, test::HostDoubles {
-    Host() {
+struct Host : test::HostDoubles, control::testing::FakePlatform {
+    Host() : FakePlatform(activity) {
         services.control = &platform;
         services.guard = &guard;
         screen->pixels = {64, 40};  // captures stay cheap

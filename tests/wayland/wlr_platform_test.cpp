@@ -9,7 +9,6 @@
 #include <cstdlib>
 
 #include "base/base64.h"
-#include "control/cells.h"
 #include "control/grab.h"
 #include "control/guard.h"
 #include "control/keys.h"

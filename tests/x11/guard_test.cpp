@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/cells.h"
 #include "control/guard.h"
 #include "control/perform.h"
 #include "control/platform/x11/x11_platform.h"
@@ -40,7 +39,6 @@ protected:
         platform = std::move(*p);
         apps = std::make_unique<BlockedApps>([] { return AppCatalog::read({data}); }, *platform->clock);
         guard = std::make_unique<Guard>(*platform->access, *apps, *platform->clock);
-        STOP = false;
     }
 
     // A fresh window in front, reset, and named by AT-SPI before anything is done to it.
@@ -64,7 +62,7 @@ protected:
         const Geo geo{1920, 1080, 0, 0, 1920, 1080};
         auto a = decode_action(action);
         EXPECT_TRUE(a) << a.error();
-        auto done = act(*platform->input, *platform->clock, geo, *a, *guard, confirmed);
+        auto done = act(*platform->input, *platform->clock, gate, geo, *a, *guard, confirmed);
         EXPECT_TRUE(done) << action.dump() << ": " << done.error();
         return done ? *done : Performed{};
     }
@@ -84,6 +82,7 @@ protected:
 
     static inline fs::path data;
     std::unique_ptr<Platform> platform;
+    ActivityGate gate;
     std::unique_ptr<BlockedApps> apps;
     std::unique_ptr<Guard> guard;
 };

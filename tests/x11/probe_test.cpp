@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "control/action.h"
-#include "control/cells.h"
 #include "control/perform.h"
 #include "control/platform/x11/x11_platform.h"
 #include "control/platform/x11/x11_probe.h"
@@ -96,25 +95,23 @@ TEST(Probe, WithoutInputEventsTheStateIsSampled) {
 class RealWatcher : public ::testing::Test {
 protected:
     void SetUp() override {
-        QUIET_UNTIL = 0;
-        WATCH = false;
         auto p = make_x11_platform();
         ASSERT_TRUE(p) << p.error();
         platform = std::move(*p);
-        auto t = start_watcher(*platform->probe, *platform->clock, [this](std::string_view e) {
+        auto t = start_watcher(*platform->probe, *platform->clock, gate, [this](std::string_view e) {
             std::lock_guard lock(mutex);
             events.emplace_back(e);
         });
         ASSERT_TRUE(t);
         thread = std::move(*t);
-        watch(*platform->probe, *platform->clock, true);
+        watch(*platform->probe, *platform->clock, gate, true);
         wait_out_quiet();
     }
-    void TearDown() override { watch(*platform->probe, *platform->clock, false); }
+    void TearDown() override { watch(*platform->probe, *platform->clock, gate, false); }
 
     // Until the quiet time is over and the watcher has had a few turns after it.
     void wait_out_quiet() {
-        const std::uint64_t after = QUIET_UNTIL.load() + 3 * Watcher::period.count();
+        const std::uint64_t after = gate.quiet_until() + 3 * Watcher::period.count();
         ASSERT_TRUE(eventually([&] { return platform->clock->now_ms() > after; }));
     }
     std::vector<std::string> seen() {
@@ -123,6 +120,7 @@ protected:
     }
 
     std::unique_ptr<Platform> platform;
+    ActivityGate gate;
     std::mutex mutex;
     std::vector<std::string> events;
     std::jthread thread;
@@ -142,7 +140,7 @@ TEST_F(RealWatcher, TheAppsOwnClicksTypingAndKeysNeverCountButThePersonsMoveDoes
                              R"({"type":"double_click","x":720,"y":520})",
                              R"({"type":"drag","x":100,"y":100,"x2":900,"y2":600})",
                              R"({"type":"scroll","x":800,"y":500,"direction":"down","amount":2})"}) {
-        auto done = act(*platform->input, *platform->clock, geo, *decode_action(std::string_view(json)), guard, false);
+        auto done = act(*platform->input, *platform->clock, gate, geo, *decode_action(std::string_view(json)), guard, false);
         ASSERT_TRUE(done) << json << ": " << done.error();
         EXPECT_FALSE(done->refused) << json << ": " << done->refused->reason;
     }

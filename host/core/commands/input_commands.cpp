@@ -32,7 +32,7 @@ Result<Json> perform(Services& s, const Call& call) {
     const auto confirmed = call.args.find("confirmed");
     const bool yes = confirmed != call.args.end() && confirmed->is_boolean() && confirmed->get<bool>();
     return guarded([&]() -> Result<Json> {
-        auto done = control::act(*s.control->input, *s.control->clock, *geo, *action, *s.guard, yes);
+        auto done = control::act(*s.control->input, *s.control->clock, s.activity, *geo, *action, *s.guard, yes);
         if (!done) return fail(done.error());
         if (done->refused) return refusal(*done);
         return Json(done->said);
@@ -41,7 +41,7 @@ Result<Json> perform(Services& s, const Call& call) {
 
 Result<Json> watch(Services& s, const Call& call) {
     const bool on = call.args.at("on").get<bool>();
-    if (s.control) control::watch(*s.control->probe, *s.control->clock, on);
+    if (s.control) control::watch(*s.control->probe, *s.control->clock, s.activity, on);
     return Json(nullptr);
 }
 

@@ -1,7 +1,7 @@
 #include "host/core/commands/task_commands.h"
 
 #include "base/unicode_text.h"
-#include "control/cells.h"
+#include "control/activity_gate.h"
 #include "host/core/account_key.h"
 
 namespace tarvin {
@@ -31,7 +31,7 @@ Result<Json> agent_start(Services& s, const Call& call) {
 }
 
 Result<Json> agent_stop(Services& s, const Call&) {
-    control::STOP.exchange(true);  // ends typing under way now; the runner's stop follows the event
+    s.activity.request_stop();  // ends typing under way now; the runner's stop follows the event
     return sent(s.shell.emit("agent", "agent-stop", nullptr));
 }
 

@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "control/cells.h"
 #include "control/guard.h"
 #include "control/platform/platform.h"
 #include "host/core/command_table.h"
@@ -22,9 +21,8 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
 // The host's services over a platform of fakes, with no desktop entries.
-struct Harness : control::testing::FakePlatform, test::HostDoubles {
-    Harness() {
-        control::testing::reset_cells();
+struct Harness : test::HostDoubles, control::testing::FakePlatform {
+    Harness() : FakePlatform(activity) {
         services.control = &platform;
         services.guard = &guard;
     }
@@ -95,7 +93,7 @@ TEST(ControlCommands, NothingIsPerformedOrInspectedBeforeACapture) {
     EXPECT_EQ(h.call("agent", "inspect", {{"x", 1}, {"y", 1}}).error(), "هنوز عکسی از صفحه گرفته نشده");
     EXPECT_THAT(h.input->log, IsEmpty());
     EXPECT_THAT(h.access->asked_at, IsEmpty());
-    EXPECT_EQ(control::QUIET_UNTIL.load(), 0u);
+    EXPECT_EQ(h.activity.quiet_until(), 0u);
 }
 
 TEST(ControlCommands, AnUndecodableActionFailsBeforeAnythingElse) {
@@ -180,16 +178,16 @@ TEST(ControlCommands, WatchArmsWithThePointerAsExpected) {
     Harness h;
     h.probe->at = [](std::uint64_t) { return control::PointF{321.5, -10.4}; };
     EXPECT_EQ(*h.call("agent", "watch", {{"on", true}}), Json(nullptr));
-    EXPECT_TRUE(control::WATCH.load());
-    EXPECT_EQ(control::EXP_X.load(), 322);
-    EXPECT_EQ(control::EXP_Y.load(), -10);
-    EXPECT_EQ(control::QUIET_UNTIL.load(), h.clock->now_ms() + 300);
+    EXPECT_TRUE(h.activity.armed());
+    EXPECT_EQ(h.activity.expected_x(), 322);
+    EXPECT_EQ(h.activity.expected_y(), -10);
+    EXPECT_EQ(h.activity.quiet_until(), h.clock->now_ms() + 300);
 
-    control::QUIET_UNTIL = 5;
+    h.activity.set_quiet_until(5);
     (void)h.call("agent", "watch", {{"on", false}});
-    EXPECT_FALSE(control::WATCH.load());
-    EXPECT_EQ(control::QUIET_UNTIL.load(), 5u);  // disarming changes nothing else
-    EXPECT_EQ(control::EXP_X.load(), 322);
+    EXPECT_FALSE(h.activity.armed());
+    EXPECT_EQ(h.activity.quiet_until(), 5u);  // disarming changes nothing else
+    EXPECT_EQ(h.activity.expected_x(), 322);
 }
 
 // The bar and the frame go on the display that captures take, from the capture's own list,
@@ -219,15 +217,15 @@ TEST(ControlCommands, AStopEndsTypingUntilTheWatcherIsArmedAgain) {
     const Json hello = {{"action", {{"type", "type"}, {"text", "hello"}}}};
     (void)h.call("agent", "watch", {{"on", true}});
     ASSERT_TRUE(h.call("main", "agent_stop").ok());
-    EXPECT_TRUE(control::STOP.load());
+    EXPECT_TRUE(h.activity.stop_requested());
     EXPECT_EQ(h.call("agent", "perform", hello).error(), "تایپ با درخواست توقف نیمه‌کاره ماند");
     EXPECT_THAT(h.input->log, ElementsAre("discarded"));
 
     // The next task's countdown ends by arming the watcher: its typing is not cut short.
     (void)h.call("agent", "watch", {{"on", false}});
-    EXPECT_TRUE(control::STOP.load());
+    EXPECT_TRUE(h.activity.stop_requested());
     (void)h.call("agent", "watch", {{"on", true}});
-    EXPECT_FALSE(control::STOP.load());
+    EXPECT_FALSE(h.activity.stop_requested());
     h.access->answer.password_focused = false;
     EXPECT_EQ(*h.call("agent", "perform", hello), "Typed 5 characters.");
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/cells.h"
+#include "control/activity_gate.h"
 #include "control/platform/accessibility.h"
 #include "control/platform/activity_probe.h"
 #include "control/platform/clock.h"
@@ -41,13 +41,13 @@ public:
     std::vector<std::string>* log = nullptr;
 };
 
-// Records every call with the watcher cells as they stand at that moment:
-// "move 720,450 q800 e(0,0)" means QUIET_UNTIL was now + 800 and the expected point (0, 0).
+// Records every call with the gate as it stands at that moment:
+// "move 720,450 q800 e(0,0)" means the quiet time ended at now + 800 and the expected point was (0, 0).
 class RecordingSynth final : public InputSynth {
 public:
-    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, std::optional<std::string> fail_on,
-                   std::function<void()> after, bool pastes = false)
-        : log_(log), clock_(clock), fail_on_(std::move(fail_on)), after_(std::move(after)), pastes_(pastes) {}
+    RecordingSynth(std::vector<std::string>& log, FakeClock& clock, const ActivityGate& gate,
+                   std::optional<std::string> fail_on, std::function<void()> after, bool pastes = false)
+        : log_(log), clock_(clock), gate_(gate), fail_on_(std::move(fail_on)), after_(std::move(after)), pastes_(pastes) {}
     ~RecordingSynth() override { log_.push_back("discarded"); }
 
     Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
@@ -70,10 +70,10 @@ private:
         return k.kind == Key::Kind::code ? std::to_string(k.code) : "char U+" + std::to_string(std::uint32_t{k.ch});
     }
     Result<void> note(std::string what) {
-        const auto quiet = static_cast<std::int64_t>(QUIET_UNTIL.load()) - static_cast<std::int64_t>(clock_.now_ms());
+        const auto quiet = static_cast<std::int64_t>(gate_.quiet_until()) - static_cast<std::int64_t>(clock_.now_ms());
         const bool fails = fail_on_ && what.starts_with(*fail_on_);
-        log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(EXP_X.load()) + "," +
-                       std::to_string(EXP_Y.load()) + ")" + (fails ? " FAILED" : ""));
+        log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(gate_.expected_x()) + "," +
+                       std::to_string(gate_.expected_y()) + ")" + (fails ? " FAILED" : ""));
         if (after_) after_();
         if (fails) return fail("synth refused: " + what);
         return {};
@@ -81,6 +81,7 @@ private:
 
     std::vector<std::string>& log_;
     FakeClock& clock_;
+    const ActivityGate& gate_;
     std::optional<std::string> fail_on_;
     std::function<void()> after_;
     bool pastes_;
@@ -88,11 +89,12 @@ private:
 
 class RecordingInput final : public InputFactory {
 public:
-    explicit RecordingInput(FakeClock& clock) : clock_(clock) {}
+    RecordingInput(FakeClock& clock, const ActivityGate& gate) : clock_(clock), gate_(gate) {}
 
     Result<std::unique_ptr<InputSynth>> create() override {
         if (refuse) return fail("no input permission");
-        return std::unique_ptr<InputSynth>(std::make_unique<RecordingSynth>(log, clock_, fail_on, after_each, pastes));
+        return std::unique_ptr<InputSynth>(
+            std::make_unique<RecordingSynth>(log, clock_, gate_, fail_on, after_each, pastes));
     }
 
     std::vector<std::string> log;
@@ -103,6 +105,7 @@ public:
 
 private:
     FakeClock& clock_;
+    const ActivityGate& gate_;
 };
 
 // Escape and the pointer as functions of the fake clock's time.
@@ -242,15 +245,15 @@ public:
 };
 
 // A platform made of the fakes above, on one fake clock; the platform owns them and they stay
-// reachable through the observer pointers.
+// reachable through the observer pointers. Its synthesizers record the gate given.
 struct FakePlatform {
-    FakePlatform() {
+    explicit FakePlatform(const ActivityGate& gate) {
         auto c = std::make_unique<FakeClock>();
         clock = c.get();
         auto sc = std::make_unique<FakeScreen>();
         screen = sc.get();
         screen->list = {{1, true, {0, 0, 1440, 900}}};
-        auto in = std::make_unique<RecordingInput>(*clock);
+        auto in = std::make_unique<RecordingInput>(*clock, gate);
         input = in.get();
         auto ac = std::make_unique<FakeAccess>();
         access = ac.get();
@@ -274,15 +277,5 @@ struct FakePlatform {
     FakePermissions* permissions;
     ScriptedProbe* probe;
 };
-
-// Puts the watcher cells back to their state at process start.
-inline void reset_cells() {
-    QUIET_UNTIL = 0;
-    EXP_X = 0;
-    EXP_Y = 0;
-    WATCH = false;
-    STOP = false;
-    TYPING = false;
-}
 
 }  // namespace tarvin::control::testing

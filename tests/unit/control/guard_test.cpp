@@ -234,7 +234,6 @@ TEST(InputEffects, TypedTextGoesInPiecesEndingWhereTheFocusMayMove) {
 class GuardedPerformTest : public GuardTest {
 protected:
     void SetUp() override {
-        testing::reset_cells();
         focus = {editor, entry};
         access.focus_script = [this] { return std::optional<InputTarget>(focus); };
         access.at_script = [this](Point p) { return std::optional<InputTarget>(at(p)); };
@@ -242,7 +241,7 @@ protected:
     Result<Performed> run(const std::string& json, bool confirmed = false) {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
-        return act(input, clock, geo, *a, guard, confirmed);
+        return act(input, clock, gate, geo, *a, guard, confirmed);
     }
     std::vector<std::string> sent() const {
         std::vector<std::string> out;
@@ -252,7 +251,8 @@ protected:
     }
 
     const Geo geo{100, 100, 0, 0, 100, 100};
-    testing::RecordingInput input{clock};
+    ActivityGate gate;
+    testing::RecordingInput input{clock, gate};
     InputTarget focus;
     std::function<InputTarget(Point)> at = [](Point) { return InputTarget{editor, entry}; };
 };
@@ -350,7 +350,7 @@ TEST_F(GuardedPerformTest, AYesNeverOpensATerminalOrAPasswordField) {
 
 TEST_F(GuardedPerformTest, AStopAfterTheLookupKeepsTheClick) {
     access.at_script = [this](Point p) {
-        STOP = true;  // pressed while the application was being asked
+        gate.request_stop();  // pressed while the application was being asked
         return std::optional<InputTarget>(at(p));
     };
     auto done = run(R"({"type":"click","x":1,"y":1})");

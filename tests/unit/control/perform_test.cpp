@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "base/unicode_text.h"
-#include "control/cells.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {
@@ -20,11 +19,10 @@ constexpr Geo retina{1280, 800, 0, 0, 1440, 900};
 constexpr Geo one_to_one{1440, 900, 0, 0, 1440, 900};
 
 // The performer over a desktop where the guard lets everything through: an ordinary window,
-// an element of no concern; the guard's own rules have their tests in guard_test.cpp.
-class PerformTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing::reset_cells();
+// an element of no concern; the guard's own rules have their tests in guard_test.cpp. A case of
+// a table takes a fresh desk of its own.
+struct Desk {
+    Desk() {
         clock.log = &input.log;
         access.answer = {"Files", "Downloads", false};
         access.element = {"Open", "push button", false};
@@ -33,29 +31,32 @@ protected:
     Result<std::string> run(const Geo& g, const std::string& json) {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
-        auto done = act(input, clock, g, *a, guard, false);
+        auto done = act(input, clock, gate, g, *a, guard, false);
         if (!done) return Error{done.error()};
         EXPECT_FALSE(done->refused) << json;
         return done->said;
     }
     std::int64_t quiet_left() {
-        return static_cast<std::int64_t>(QUIET_UNTIL.load()) - static_cast<std::int64_t>(clock.now_ms());
+        return static_cast<std::int64_t>(gate.quiet_until()) - static_cast<std::int64_t>(clock.now_ms());
     }
 
     FakeClock clock;
-    RecordingInput input{clock};
+    ActivityGate gate;
+    RecordingInput input{clock, gate};
     testing::FakeAccess access;
     BlockedApps apps{[] { return AppCatalog{}; }, clock};
     Guard guard{access, apps, clock};
 };
+
+class PerformTest : public ::testing::Test, protected Desk {};
 
 TEST_F(PerformTest, ClickMapsThroughTheCaptureAndReportsPictureCoordinates) {
     auto said = run(retina, R"({"type":"click","x":640,"y":400,"target":"Send"})");
     ASSERT_TRUE(said.ok()) << said.error();
     EXPECT_EQ(*said, "Clicked at (640, 400).");
     EXPECT_THAT(input.log, ElementsAre("move 720,450 q800 e(0,0)", "sleep 90", "click left q710 e(720,450)", "discarded"));
-    EXPECT_EQ(EXP_X.load(), 720);
-    EXPECT_EQ(EXP_Y.load(), 450);
+    EXPECT_EQ(gate.expected_x(), 720);
+    EXPECT_EQ(gate.expected_y(), 450);
     EXPECT_EQ(quiet_left(), 400);
 }
 
@@ -93,13 +94,12 @@ TEST_F(PerformTest, PointerSequences) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
-        testing::reset_cells();
-        input.log.clear();
-        auto said = run(one_to_one, c.json);
+        Desk d;
+        auto said = d.run(one_to_one, c.json);
         ASSERT_TRUE(said.ok()) << said.error();
         EXPECT_EQ(*said, c.said);
-        EXPECT_THAT(input.log, ElementsAreArray(c.log));
-        EXPECT_EQ(quiet_left(), 400);
+        EXPECT_THAT(d.input.log, ElementsAreArray(c.log));
+        EXPECT_EQ(d.quiet_left(), 400);
     }
 }
 
@@ -124,8 +124,8 @@ TEST_F(PerformTest, DragEndsExactlyOnTheMappedTarget) {
     auto said = run(retina, R"({"type":"drag","x":0,"y":0,"x2":1279,"y2":799})");
     ASSERT_TRUE(said.ok());
     EXPECT_EQ(input.log[input.log.size() - 4], "move 1439,899 q800 e(1319,824)");
-    EXPECT_EQ(EXP_X.load(), 1439);
-    EXPECT_EQ(EXP_Y.load(), 899);
+    EXPECT_EQ(gate.expected_x(), 1439);
+    EXPECT_EQ(gate.expected_y(), 899);
 }
 
 TEST_F(PerformTest, TypingCountsCharactersAndStaysQuietLonger) {
@@ -154,8 +154,8 @@ TEST_F(PerformTest, LongTextGoesInPiecesAndAStopEndsItBetweenThem) {
     const auto text = greetings(2000);  // 10 000 characters, the most one action may type
     std::vector<bool> marked;
     input.after_each = [&] {
-        marked.push_back(TYPING.load());
-        if (input.log.size() == 3) STOP = true;  // Esc twice while the third piece goes out
+        marked.push_back(gate.typing());
+        if (input.log.size() == 3) gate.request_stop();  // Esc twice while the third piece goes out
     };
     auto said = run(one_to_one, type_action(text));
     ASSERT_FALSE(said.ok());
@@ -163,21 +163,19 @@ TEST_F(PerformTest, LongTextGoesInPiecesAndAStopEndsItBetweenThem) {
     const auto piece = [&](std::size_t i) { return "type " + encode_utf8(text.substr(16 * i, 16)) + " q151500 e(0,0)"; };
     EXPECT_THAT(input.log, ElementsAre(piece(0), piece(1), piece(2), "discarded"));
     EXPECT_THAT(marked, ElementsAre(true, true, true));  // the watcher counts Esc while the text goes out
-    EXPECT_FALSE(TYPING.load());
+    EXPECT_FALSE(gate.typing());
     EXPECT_EQ(quiet_left(), 151500);  // a stopped action keeps its quiet time, like any failure
 
     // Unstopped, the whole text goes out; a stop asked before typing begins types nothing.
-    testing::reset_cells();
-    input.log.clear();
-    input.after_each = nullptr;
-    said = run(one_to_one, type_action(text));
+    Desk fresh;
+    said = fresh.run(one_to_one, type_action(text));
     ASSERT_TRUE(said.ok()) << said.error();
     EXPECT_EQ(*said, "Typed 10000 characters.");
-    EXPECT_EQ(input.log.size(), 625u + 1);
-    input.log.clear();
-    STOP = true;
-    EXPECT_FALSE(run(one_to_one, type_action(U"کوتاه")).ok());
-    EXPECT_THAT(input.log, ElementsAre("discarded"));
+    EXPECT_EQ(fresh.input.log.size(), 625u + 1);
+    fresh.input.log.clear();
+    fresh.gate.request_stop();
+    EXPECT_FALSE(fresh.run(one_to_one, type_action(U"کوتاه")).ok());
+    EXPECT_THAT(fresh.input.log, ElementsAre("discarded"));
 }
 
 // A synthesizer that pastes gets the text whole, once, after one look at the stop; a line
@@ -196,7 +194,7 @@ TEST_F(PerformTest, APastedTextGoesWholeOnceAndAStopBeforeItPastesNothing) {
     EXPECT_THAT(input.log, ElementsAre("type سلام\n q1635 e(0,0)", "sleep 150", "type دنیا q1485 e(0,0)", "discarded"));
 
     input.log.clear();
-    STOP = true;
+    gate.request_stop();
     EXPECT_FALSE(run(one_to_one, type_action(text)).ok());
     EXPECT_THAT(input.log, ElementsAre("discarded"));
 }
@@ -210,7 +208,7 @@ TEST_F(PerformTest, TextOver10000CharactersIsRefusedAndEscapeInTheTextKeepsTheWa
     // Typing U+001B may press the Escape key itself: the quiet time then covers Esc as well.
     input.log.clear();
     std::vector<bool> marked;
-    input.after_each = [&] { marked.push_back(TYPING.load()); };
+    input.after_each = [&] { marked.push_back(gate.typing()); };
     ASSERT_TRUE(run(one_to_one, type_action(U"a\x1b")).ok());
     EXPECT_THAT(marked, ElementsAre(false));
 }
@@ -258,18 +256,17 @@ TEST_F(PerformTest, KeyCombinations) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        testing::reset_cells();
-        input.log.clear();
-        auto said = run(one_to_one, nlohmann::json::object({{"type", "key"}, {"keys", c.keys}}).dump());
+        Desk d;
+        auto said = d.run(one_to_one, nlohmann::json::object({{"type", "key"}, {"keys", c.keys}}).dump());
         ASSERT_EQ(said.ok(), c.said.ok()) << (said.ok() ? *said : said.error());
         if (said.ok()) {
             EXPECT_EQ(*said, *c.said);
-            EXPECT_EQ(quiet_left(), 400);
+            EXPECT_EQ(d.quiet_left(), 400);
         } else {
             EXPECT_EQ(said.error(), c.said.error());
-            EXPECT_EQ(quiet_left(), 1500);  // set before the keys were read; not shortened by the failure
+            EXPECT_EQ(d.quiet_left(), 1500);  // set before the keys were read; not shortened by the failure
         }
-        EXPECT_THAT(input.log, ElementsAreArray(c.log));
+        EXPECT_THAT(d.input.log, ElementsAreArray(c.log));
     }
 }
 
@@ -298,7 +295,7 @@ TEST_F(PerformTest, NothingHappensWhenNoSynthesizerCanBeMade) {
     ASSERT_FALSE(said.ok());
     EXPECT_EQ(said.error(), "no input permission");
     EXPECT_TRUE(input.log.empty());
-    EXPECT_EQ(QUIET_UNTIL.load(), 0u);
+    EXPECT_EQ(gate.quiet_until(), 0u);
 }
 
 TEST_F(PerformTest, WaitClampsTheSleepAndReportsTheWaitDone) {
@@ -332,17 +329,18 @@ TEST_F(PerformTest, AStopEndsAWaitAtOnceAndTheResultSaysTheWaitDone) {
     struct StopAfter final : Clock {
         FakeClock& inner;
         std::size_t& slices;
-        StopAfter(FakeClock& c, std::size_t& n) : inner(c), slices(n) {}
+        ActivityGate& gate;
+        StopAfter(FakeClock& c, std::size_t& n, ActivityGate& g) : inner(c), slices(n), gate(g) {}
         std::uint64_t now_ms() override { return inner.now_ms(); }
         std::chrono::steady_clock::time_point mono() override { return inner.mono(); }
         void sleep(std::chrono::nanoseconds d) override {
             inner.sleep(d);
-            if (++slices == 23) STOP = true;  // the bar's stop, 2.3 s into the wait
+            if (++slices == 23) gate.request_stop();  // the bar's stop, 2.3 s into the wait
         }
-    } stopping(clock, slices);
+    } stopping(clock, slices, gate);
     auto a = decode_action(std::string_view(R"({"type":"wait","seconds":12})"));
     ASSERT_TRUE(a.ok());
-    auto done = act(input, stopping, one_to_one, *a, guard, false);
+    auto done = act(input, stopping, gate, one_to_one, *a, guard, false);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(done->said, "Waited 2.3 s.");
     EXPECT_EQ(slices, 23u);

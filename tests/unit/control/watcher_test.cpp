@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "control/cells.h"
 #include "control/perform.h"
 #include "tests/unit/control/fakes.h"
 
@@ -27,7 +26,6 @@ std::function<bool(std::uint64_t)> presses(std::vector<std::pair<std::uint64_t, 
 class WatcherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::reset_cells();
         probe.at = [](std::uint64_t) { return PointF{100, 100}; };
     }
 
@@ -38,8 +36,9 @@ protected:
 
     FakeClock clock;
     ScriptedProbe probe{clock};
+    ActivityGate gate;
     std::vector<std::string> events;
-    Watcher watcher{probe, clock, [this](std::string_view e) {
+    Watcher watcher{probe, clock, gate, [this](std::string_view e) {
                         events.push_back(std::string(e) + "@" + std::to_string(clock.elapsed_ms()));
                     }};
 };
@@ -61,20 +60,19 @@ TEST_F(WatcherTest, EscapeTwiceWithin900MsStops) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::reset_cells();
         clock.elapsed = {};
         events.clear();
-        watch(probe, clock, true);
+        watch(probe, clock, gate, true);
         probe.escape = presses(c.down);
         run_until(3000);
-        watch(probe, clock, false);
+        watch(probe, clock, gate, false);
         run_until(3200);  // forgets the half-finished pair
         EXPECT_EQ(events, c.want);
     }
 }
 
 TEST_F(WatcherTest, ASecondPressExactly900MsLaterIsTooLate) {
-    watch(probe, clock, true);
+    watch(probe, clock, gate, true);
     probe.escape = presses({{390, 470}, {1290, 1370}, {2130, 2210}});
     run_until(800);                              // the first press is seen at 400
     clock.sleep(std::chrono::milliseconds(20));  // later polls at 1300 and 2140
@@ -83,8 +81,8 @@ TEST_F(WatcherTest, ASecondPressExactly900MsLaterIsTooLate) {
 }
 
 TEST_F(WatcherTest, APressDuringTheQuietTimeDoesNotCount) {
-    watch(probe, clock, true);
-    QUIET_UNTIL = clock.now_ms() + 1000;
+    watch(probe, clock, gate, true);
+    gate.set_quiet_until(clock.now_ms() + 1000);
     probe.escape = presses({{400, 480}, {1200, 1280}, {1800, 1880}});
     run_until(2500);
     EXPECT_THAT(events, ElementsAre("stop-hotkey@1800"));
@@ -92,30 +90,30 @@ TEST_F(WatcherTest, APressDuringTheQuietTimeDoesNotCount) {
 
 // Typing a text presses no Escape key, so a stop is heard while a long text goes out.
 TEST_F(WatcherTest, WhileTextIsTypedEscapeTwiceStopsDespiteTheQuietTime) {
-    watch(probe, clock, true);
-    QUIET_UNTIL = clock.now_ms() + 60'000;
-    TYPING = true;
+    watch(probe, clock, gate, true);
+    gate.set_quiet_until(clock.now_ms() + 60'000);
+    gate.set_typing(true);
     probe.escape = presses({{400, 480}, {700, 780}});
     run_until(1000);
     EXPECT_THAT(events, ElementsAre("stop-hotkey@720"));
-    EXPECT_TRUE(STOP.load());  // the typing under way ends at its next piece
+    EXPECT_TRUE(gate.stop_requested());  // the typing under way ends at its next piece
 }
 
 TEST_F(WatcherTest, AKeyHeldFromTheQuietTimeIsNoPress) {
-    watch(probe, clock, true);
-    QUIET_UNTIL = clock.now_ms() + 1000;
+    watch(probe, clock, gate, true);
+    gate.set_quiet_until(clock.now_ms() + 1000);
     probe.escape = presses({{800, 1200}, {1400, 1480}});
     run_until(2000);
     EXPECT_THAT(events, IsEmpty());  // only the second counts, as a first press
 }
 
 TEST_F(WatcherTest, DisarmingBetweenTwoPressesForgetsTheFirst) {
-    watch(probe, clock, true);
+    watch(probe, clock, gate, true);
     probe.escape = presses({{400, 480}, {700, 780}});
     run_until(500);
-    watch(probe, clock, false);
+    watch(probe, clock, gate, false);
     run_until(600);
-    watch(probe, clock, true);
+    watch(probe, clock, gate, true);
     run_until(1000);
     EXPECT_THAT(events, IsEmpty());
 }
@@ -128,7 +126,7 @@ TEST_F(WatcherTest, DisarmedItLooksAtNothing) {
 }
 
 TEST_F(WatcherTest, PointerMovesBeyondTwelvePoints) {
-    watch(probe, clock, true);  // expects (100, 100)
+    watch(probe, clock, gate, true);  // expects (100, 100)
     probe.at = [](std::uint64_t t) -> std::optional<PointF> {
         if (t < 400) return PointF{112, 88};        // 12 on both axes: nothing
         if (t < 600) return PointF{100, 112.6};     // rounds to 113: activity
@@ -138,18 +136,17 @@ TEST_F(WatcherTest, PointerMovesBeyondTwelvePoints) {
     };
     run_until(1100);
     EXPECT_THAT(events, ElementsAre("user-activity@400", "user-activity@1000"));
-    EXPECT_EQ(EXP_X.load(), 87);
-    EXPECT_EQ(EXP_Y.load(), 125);
+    EXPECT_EQ(gate.expected_x(), 87);
+    EXPECT_EQ(gate.expected_y(), 125);
 }
 
 TEST_F(WatcherTest, ArmingTakesThePointerWhereItIsAndStaysQuietBriefly) {
-    EXP_X = 5000;
-    EXP_Y = 5000;
+    gate.expect_pointer(5000, 5000);
     probe.at = [](std::uint64_t t) { return PointF{t < 200 ? 10.0 : 40.0, 10}; };
-    watch(probe, clock, true);
-    EXPECT_EQ(EXP_X.load(), 10);
-    EXPECT_EQ(QUIET_UNTIL.load(), clock.now_ms() + 300);
-    EXPECT_TRUE(WATCH.load());
+    watch(probe, clock, gate, true);
+    EXPECT_EQ(gate.expected_x(), 10);
+    EXPECT_EQ(gate.quiet_until(), clock.now_ms() + 300);
+    EXPECT_TRUE(gate.armed());
     run_until(280);
     EXPECT_THAT(events, IsEmpty());  // moved at 200, but quiet until 300
     run_until(400);
@@ -157,7 +154,7 @@ TEST_F(WatcherTest, ArmingTakesThePointerWhereItIsAndStaysQuietBriefly) {
 }
 
 TEST_F(WatcherTest, BothEventsInOnePoll) {
-    watch(probe, clock, true);
+    watch(probe, clock, gate, true);
     probe.escape = presses({{400, 480}, {600, 680}});
     probe.at = [](std::uint64_t t) { return PointF{t < 600 ? 100.0 : 300.0, 100}; };
     run_until(700);
@@ -170,7 +167,6 @@ protected:
     using Kind = InputNotice::Kind;
 
     void SetUp() override {
-        testing::reset_cells();
         probe.at = [this](std::uint64_t) { return pointer; };
     }
 
@@ -188,8 +184,9 @@ protected:
     testing::EventProbe probe{clock};
     std::optional<PointF> pointer = PointF{100, 100};
     std::uint64_t base = 0;
+    ActivityGate gate;
     std::vector<std::string> events;
-    Watcher watcher{probe, clock, [this](std::string_view e) {
+    Watcher watcher{probe, clock, gate, [this](std::string_view e) {
                         events.push_back(std::string(e) + "@" + std::to_string(clock.elapsed_ms() - base));
                     }};
 };
@@ -224,29 +221,28 @@ TEST_F(EventWatcherTest, ShortTapsAndTheOriginOfInput) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        testing::reset_cells();
         base = clock.elapsed_ms();
         events.clear();
-        watch(probe, clock, true);
+        watch(probe, clock, gate, true);
         for (const auto& [ms, kind, hardware] : c.input) at(ms, kind, hardware);
         run_until(1000);
-        QUIET_UNTIL = clock.now_ms() + 1000;
+        gate.set_quiet_until(clock.now_ms() + 1000);
         run_until(3000);
         EXPECT_EQ(events, c.want);
-        watch(probe, clock, false);
+        watch(probe, clock, gate, false);
         run_until(3100);
     }
 }
 
 TEST_F(EventWatcherTest, MotionOfUnknownOriginIsMeasuredFromTheExpectedPoint) {
-    watch(probe, clock, true);  // expects (100, 100)
+    watch(probe, clock, gate, true);  // expects (100, 100)
     pointer = PointF{150, 100};
     at(100, Kind::motion, false);  // quiet: not looked at until the quiet time ends at 300
     run_until(250);
     EXPECT_THAT(events, IsEmpty());
     run_until(400);
     EXPECT_THAT(events, ElementsAre("user-activity@300"));
-    EXPECT_EQ(EXP_X.load(), 150);
+    EXPECT_EQ(gate.expected_x(), 150);
     pointer = PointF{160, 110};
     at(500, Kind::motion, false);  // 10 points from the new position
     run_until(600);
@@ -259,7 +255,7 @@ TEST_F(EventWatcherTest, NothingIsTakenInWhileDisarmed) {
     at(300, Kind::motion, true);
     run_until(500);
     EXPECT_FALSE(probe.listening);
-    watch(probe, clock, true);
+    watch(probe, clock, gate, true);
     run_until(600);
     EXPECT_TRUE(probe.listening);
     EXPECT_THAT(events, IsEmpty());
@@ -351,7 +347,6 @@ protected:
 TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
     for (const bool as_events : {true, false}) {
         SCOPED_TRACE(as_events ? "input events" : "sampled");
-        testing::reset_cells();
         events.clear();
         events_seen = as_events;
         auto state = std::make_unique<testing::ScriptedState>(clock);
@@ -360,7 +355,7 @@ TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
         sampling.emplace(std::move(state), clock);
         sampling->listen(true);
         probe.at = [this](std::uint64_t) { return PointF{double(where.x), double(where.y)}; };
-        watch(probe, clock, true);
+        watch(probe, clock, gate, true);
         run_until(clock.elapsed_ms() + 400);
         next_sample = clock.elapsed_ms() + Watcher::period.count();
 
@@ -376,13 +371,13 @@ TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
         for (const char* json : {R"({"type":"drag","x":100,"y":100,"x2":1300,"y2":800})",
                                  R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
                                  R"({"type":"click","x":10,"y":10})", R"({"type":"scroll","x":50,"y":50,"direction":"down","amount":2})"}) {
-            auto done = act(input, pc, geo, *decode_action(std::string_view(json)), guard, false);
+            auto done = act(input, pc, gate, geo, *decode_action(std::string_view(json)), guard, false);
             ASSERT_TRUE(done.ok()) << done.error();
             EXPECT_FALSE(done->refused) << json;
         }
         pc.sleep(std::chrono::milliseconds(600));  // past the 400 ms of quiet after the last action
         EXPECT_THAT(events, IsEmpty());
-        watch(probe, clock, false);
+        watch(probe, clock, gate, false);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/activity_gate.h"
 #include "host/core/app_state.h"
 #include "host/core/command_table.h"
 #include "host/core/config.h"
@@ -116,7 +117,8 @@ struct HostDoubles {
     FakeKeys keys;
     FakeDesktop desktop;
     AppState state;
-    Services services{config, shell, keys, desktop, state};
+    control::ActivityGate activity;
+    Services services{config, shell, keys, desktop, state, activity};
 
     Result<Json> call(std::string_view window, std::string_view name, Json args = Json::object()) {
         const Command* command = find_command(name);

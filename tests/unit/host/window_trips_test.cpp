@@ -92,7 +92,7 @@ TEST(WindowCommands, ReadOnceAndApplyOnce) {
         test::HostDoubles h;
         c.before(h.shell);
         TripCounter counter(h.shell);
-        Services services{h.config, counter, h.keys, h.desktop, h.state};
+        Services services{h.config, counter, h.keys, h.desktop, h.state, h.activity};
         const Call call{"agent", c.args};
         const auto answer = c.command == "frame" ? frame(services, call) : set_mode(services, call);
         ASSERT_TRUE(answer.ok()) << c.name << ": " << answer.error();
