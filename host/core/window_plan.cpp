@@ -10,6 +10,9 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// Clang before 17 deduces an aggregate's arguments only through a guide.
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
 
 Result<void> carry_out(Shell& shell, const WindowStep& step) {
     using namespace window_step;
