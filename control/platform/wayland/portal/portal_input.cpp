@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "control/platform/x11/evdev_keys.h"
-#include "control/pointer_arrival.h"
 #include "control/platform/x11/keyboard_layout.h"
 #include "control/platform/x11/x11_connection.h"
 #include "base/unicode_text.h"
@@ -18,8 +17,6 @@ namespace tarvin::control::portal {
 
 namespace {
 
-using control::ClipboardOffer;
-
 using namespace std::chrono_literals;
 
 constexpr std::int32_t btn_left = 0x110, btn_right = 0x111;
@@ -27,18 +24,12 @@ constexpr std::int32_t btn_left = 0x110, btn_right = 0x111;
 // The Linux key code at a fixed position (X keycodes are Linux key codes plus 8).
 std::int32_t linux_code(std::uint16_t virtual_code) { return *x11::evdev_keycode(virtual_code) - 8; }
 
-// How long the seat needs to take a new session's keyboard; how long its pointer may take, and
-// how often a motion is sent again meanwhile; how long any later motion may take to show.
+// How long the seat needs to take a new session's device.
 constexpr auto warm_up_time = 250ms;
-constexpr auto warm_up_deadline = 3000ms;
-constexpr auto warm_up_resend = 200ms;
-constexpr auto motion_time = 1500ms;
-// How long the window may take to read a pasted text.
+// How long the window may take to read a pasted text, and a moment more for it to insert it.
 constexpr auto paste_read_time = 1500ms;
+constexpr auto paste_settle_time = 100ms;
 constexpr auto clipboard_read_time = 1000ms;
-// How long the compositor's clipboard keeper may take to ask for a new clipboard's text (it
-// asks right after the compositor learnt the forms, but a busy compositor took over 300 ms).
-constexpr auto keeper_read_time = 1000ms;
 
 std::int32_t button_code(Button b) { return b == Button::left ? btn_left : btn_right; }
 
@@ -51,42 +42,19 @@ struct Press {
 
 class PortalSynth final : public InputSynth {
 public:
-    PortalSynth(std::shared_ptr<PortalSession> session, std::shared_ptr<SharedCast> cast,
-                std::shared_ptr<x11::XClipboard> clipboard, std::optional<x11::KeyboardLayout> layout, Clock& clock,
-                bool pointer_warm, std::function<void()> on_pointer_warm)
-        : session_(std::move(session)), cast_(std::move(cast)), clipboard_(std::move(clipboard)),
-          layout_(std::move(layout)), clock_(clock), pointer_warm_(pointer_warm),
-          on_pointer_warm_(std::move(on_pointer_warm)) {}
+    PortalSynth(std::shared_ptr<PortalSession> session, std::shared_ptr<XClipboard> clipboard,
+                std::optional<x11::KeyboardLayout> layout)
+        : session_(std::move(session)), clipboard_(std::move(clipboard)), layout_(std::move(layout)) {}
 
     ~PortalSynth() override {
         for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) send(*it, false);
         for (auto it = held_buttons_.rbegin(); it != held_buttons_.rend(); ++it) session_->pointer_button(*it, false);
     }
 
-    // Where the cast tells the cursor, the motion counts only once it shows there. The session's
-    // first motion, when the cast told no cursor before it, goes to the action's own point:
-    // never a move the action did not ask for.
     Result<void> move(Point to) override {
-        if (pointer_warm_ && !cast_->cursor()) return send_motion(to);
-        return move_seen(to);
-    }
-
-    // A new session: the seat drops the events of its new devices for a while. A Shift tap
-    // changes nothing on the screen, and the seat has the keyboard after it. Where the cast
-    // tells the cursor, a motion one point beside it (within what the activity watcher lets
-    // pass as the same place) is sent until it shows.
-    Result<void> warm_up(bool keys) {
-        if (keys) {
-            if (auto r = key_click(Key::of_code(vk::shift)); !r) return r;
-            clock_.sleep(warm_up_time);
-        }
-        if (pointer_warm_) return {};
-        if (auto r = cast_->start(); !r) return r;
         const auto stream = session_->stream();
-        const auto c = cast_->cursor();
-        if (!stream || !c) return {};
-        const Rect m = stream->logical;
-        return move_seen({static_cast<std::int32_t>(c->x) + (c->x + 1 < m.x + m.w ? 1 : -1), static_cast<std::int32_t>(c->y)});
+        if (!stream) return fail("the screen is no longer shared");
+        return session_->pointer_to(to.x - stream->logical.x, to.y - stream->logical.y);
     }
 
     Result<void> button_down(Button b, int) override {
@@ -128,15 +96,11 @@ public:
         return key_up(k);
     }
 
-    bool pastes(std::string_view utf8) const override {
-        const auto chars = decode_utf8(utf8);
-        return chars && !std::all_of(chars->begin(), chars->end(), [&](char32_t c) { return typable(c); });
-    }
-
     Result<void> type_text(std::string_view utf8) override {
         const auto chars = decode_utf8(utf8);
         if (!chars) return fail("the text is not valid UTF-8");
-        if (pastes(utf8)) return paste(utf8);
+        const bool by_keys = std::all_of(chars->begin(), chars->end(), [&](char32_t c) { return typable(c); });
+        if (!by_keys) return paste(utf8);
         for (char32_t c : *chars) {
             const Press p = c == U'\n' || c == U'\r' ? Press{false, linux_code(vk::return_)}
                             : c == U'\t'             ? Press{false, linux_code(vk::tab)}
@@ -169,83 +133,49 @@ private:
         return Press{true, static_cast<std::int32_t>(x11::keysym_of(k.ch))};
     }
 
-    // Sends a motion until the cast shows it arrive; fails when the cast shows the pointer
-    // elsewhere until the deadline. Until the session's pointer is warm, the motion is sent
-    // again and again, and more time is given.
-    Result<void> move_seen(Point to) {
-        if (auto r = cast_->start(); !r) return r;
-        const auto resend = pointer_warm_ ? motion_time : warm_up_resend;
-        const auto within = pointer_warm_ ? motion_time : warm_up_deadline;
-        auto arrival = move_until_seen(to, [&] { return send_motion(to); }, [&] { return cast_->cursor(); }, clock_,
-                                       resend, within);
-        if (!arrival) return Error{arrival.error()};
-        if (*arrival == Arrival::missed)
-            return fail("the desktop did not move the pointer to (" + std::to_string(to.x) + ", " + std::to_string(to.y) + ")");
-        if (!pointer_warm_) {
-            pointer_warm_ = true;
-            on_pointer_warm_();
-        }
-        return {};
-    }
-
-    Result<void> send_motion(Point to) {
-        const auto stream = session_->stream();
-        if (!stream) return fail("the screen is no longer shared");
-        return session_->pointer_to(to.x - stream->logical.x, to.y - stream->logical.y);
-    }
-
     Result<void> send(const Press& p, bool down) {
         return p.sym ? session_->key_sym(p.value, down) : session_->key_code(p.value, down);
     }
 
-    // Types by Ctrl+V with the text on the clipboard, and puts the person's copy back after
-    // the window has read it. The text is handed out only between the press and the window's
-    // read; a copy the person made meanwhile is neither pasted nor overwritten.
+    // Types by Ctrl+V with the text on the clipboard, and puts the person's text back after
+    // the window has read it.
     Result<void> paste(std::string_view utf8) {
         if (!clipboard_) return fail("the text has characters that the keyboard layout lacks, and there is no clipboard");
-        auto saved = clipboard_->copy(clipboard_read_time);
-        if (!saved) return fail("the text was not pasted, since the clipboard could not be kept: " + saved.error());
-        if (auto r = clipboard_->offer(ClipboardOffer::typed(std::string(utf8))); !r) return r;
-        // The compositor asks what the new clipboard holds before its Wayland clients see it,
-        // and its own clipboard keeper asks for the text at once: that read is refused, and the
-        // text is handed out only after it, so that the window's own read is the one counted.
-        wait_until([&] { return clipboard_->offered() > 0; }, clipboard_read_time);
-        wait_until([&] { return clipboard_->asked() > 0; }, keeper_read_time);
-        clipboard_->open_paste();
-        if (!clipboard_->owns()) {
-            clipboard_->close_paste();
-            return fail("the text was not pasted: something else was copied to the clipboard meanwhile");
+        const auto saved = clipboard_->text(clipboard_read_time);
+        const std::uint64_t offered = clipboard_->offered();
+        clipboard_->set(std::string(utf8));
+        // The compositor asks what the new clipboard holds before its Wayland clients see it;
+        // a clipboard manager may read it at once. Ctrl+V waits for both.
+        wait_until([&] { return clipboard_->offered() > offered; }, clipboard_read_time);
+        for (std::uint64_t reads = clipboard_->served();;) {
+            std::this_thread::sleep_for(paste_settle_time);
+            const std::uint64_t now = clipboard_->served();
+            if (now == reads) break;
+            reads = now;
         }
+        const std::uint64_t before = clipboard_->served();
         const Press ctrl{false, linux_code(vk::control)}, v{false, linux_code(ansi_code('v'))};
         Result<void> r = send(ctrl, true);
         if (r) r = send(v, true);
         if (r) r = send(v, false);
         const auto released = send(ctrl, false);
         if (r) r = released;
-        const bool read = r && wait_until([&] { return clipboard_->served() > 0; }, paste_read_time);
-        clipboard_->close_paste();
-        clipboard_->give_back(std::move(*saved));
-        if (!r) return r;
-        if (!read) return fail("the window did not take the pasted text");
-        return {};
+        if (r) {
+            wait_until([&] { return clipboard_->served() > before; }, paste_read_time);
+            std::this_thread::sleep_for(paste_settle_time);
+        }
+        clipboard_->set(saved);
+        return r;
     }
 
-    static bool wait_until(const std::function<bool()>& done, std::chrono::milliseconds within) {
+    static void wait_until(const std::function<bool()>& done, std::chrono::milliseconds within) {
         const auto deadline = std::chrono::steady_clock::now() + within;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(10ms);
-        }
-        return true;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
     }
 
     std::shared_ptr<PortalSession> session_;
-    std::shared_ptr<SharedCast> cast_;
-    std::shared_ptr<x11::XClipboard> clipboard_;
+    std::shared_ptr<XClipboard> clipboard_;
     std::optional<x11::KeyboardLayout> layout_;
-    Clock& clock_;
-    bool pointer_warm_;
-    std::function<void()> on_pointer_warm_;
     std::vector<Press> held_keys_;
     std::vector<std::int32_t> held_buttons_;
 };
@@ -256,20 +186,16 @@ Result<std::unique_ptr<InputSynth>> PortalInput::create() {
     if (!session_->running()) return fail("remote interaction was not allowed on this desktop");
     std::optional<x11::KeyboardLayout> layout;
     if (auto conn = x11::Connection::open(xdisplay_)) layout = x11::KeyboardLayout::read((*conn)->get());
-    const std::string id = session_->id();
-    std::lock_guard lock(mutex_);  // one warm-up at a time
-    bool pointer_warm = false;
-    {
-        std::lock_guard l(pointer_mutex_);
-        pointer_warm = pointer_warmed_ == id;
+    auto synth = std::make_unique<PortalSynth>(session_, clipboard_, std::move(layout));
+
+    std::lock_guard lock(mutex_);
+    if (warmed_ != session_->id()) {
+        // A Shift tap changes nothing on the screen, and the seat has the device after it.
+        constexpr Key shift = Key::of_code(vk::shift);
+        if (auto r = synth->key_click(shift); !r) return Error{r.error()};
+        std::this_thread::sleep_for(warm_up_time);
+        warmed_ = session_->id();
     }
-    auto synth = std::make_unique<PortalSynth>(session_, cast_, clipboard_, std::move(layout), clock_, pointer_warm,
-                                               [this, id] {
-                                                   std::lock_guard l(pointer_mutex_);
-                                                   pointer_warmed_ = id;
-                                               });
-    if (auto r = synth->warm_up(keys_warmed_ != id); !r) return Error{r.error()};
-    keys_warmed_ = id;
     return std::unique_ptr<InputSynth>(std::move(synth));
 }
 

@@ -1,7 +1,5 @@
 #include "control/platform/wayland/portal/portal_platform.h"
 
-#include <glib.h>
-
 #include "control/platform/wayland/portal/portal_accessibility.h"
 #include "control/platform/wayland/portal/portal_input.h"
 #include "control/platform/wayland/portal/portal_permissions.h"
@@ -26,13 +24,12 @@ Result<std::unique_ptr<Platform>> make_portal_platform() {
     if (!access_conn) return Error{access_conn.error()};
     auto hit_conn = x11::Connection::open({});
     if (!hit_conn) return Error{hit_conn.error()};
-    const char* runtime = g_get_user_runtime_dir();
-    auto clipboard = x11::XClipboard::open({}, std::string(runtime) + "/tarvin-typed-clipboard");
+    auto clipboard = portal::XClipboard::open({});
     if (!clipboard) return Error{clipboard.error()};
 
     auto p = std::make_unique<Platform>();
     p->screen = std::make_unique<portal::PortalScreen>(session, cast);
-    p->input = std::make_unique<portal::PortalInput>(session, cast, std::shared_ptr<x11::XClipboard>(std::move(*clipboard)), "");
+    p->input = std::make_unique<portal::PortalInput>(session, std::shared_ptr<portal::XClipboard>(std::move(*clipboard)), "");
     p->access = std::make_unique<portal::PortalAccessibility>(
         std::move(*hit_conn), std::make_unique<x11::X11Accessibility>(std::move(*access_conn)));
     p->permissions = std::make_unique<portal::PortalPermissions>(session);

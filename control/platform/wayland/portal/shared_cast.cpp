@@ -31,12 +31,6 @@ Result<void> SharedCast::frame(Image& into) {
     return (*r)->frame(into, first_frame);
 }
 
-Result<void> SharedCast::start() {
-    auto r = reader();
-    if (!r) return Error{r.error()};
-    return {};
-}
-
 std::optional<PointF> SharedCast::cursor() {
     std::shared_ptr<CastReader> r;
     {
