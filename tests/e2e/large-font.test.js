@@ -3,28 +3,20 @@
 // with nothing wider than the window.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { startStandIn } from './support/standin.js';
-import { enterWithKey, newProfile, openApp, visible } from './support/session.js';
+import { visible } from './support/session.js';
+import { closeStage, openStage } from './support/stage.js';
 import { waitFor } from './support/wait.js';
 import { run, windowInfo } from './support/x11.js';
 
-let svc;
+let stage;
 let app;
-let profile;
 
 before(async () => {
-  spawnSync('secret-tool', ['clear', 'account', 'api-key']);
-  svc = await startStandIn();
-  profile = newProfile('large-font');
-  app = await openApp({ env: { ...profile.env, GDK_DPI_SCALE: '2' }, log: 'large-font' });
+  stage = await openStage('large-font', { env: { GDK_DPI_SCALE: '2' } });
+  ({ app } = stage);
 });
 
-after(async () => {
-  await app?.close();
-  await svc?.stop();
-  profile?.remove();
-});
+after(() => closeStage(stage));
 
 // Clicks a control with the real pointer. WebDriver's own clicks fail at a page zoom, where a
 // person's click lands: the control's CSS place times the zoom, from the window's corner.
@@ -38,7 +30,6 @@ async function press(css) {
 }
 
 test('with a doubled system font the conversations are in a drawer that shows their rows', async () => {
-  await enterWithKey(app, svc.key);
   const view = await app.driver.run('return { w: innerWidth, h: innerHeight };');
   assert.ok(view.w <= 600 && view.h <= 400, `the page is laid out at the larger text: ${JSON.stringify(view)}`);
 
