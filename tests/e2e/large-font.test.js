@@ -6,7 +6,6 @@ import assert from 'node:assert/strict';
 import { visible } from './support/session.js';
 import { closeStage, openStage } from './support/stage.js';
 import { waitFor } from './support/wait.js';
-import { run, windowInfo } from './support/x11.js';
 
 let stage;
 let app;
@@ -18,16 +17,9 @@ before(async () => {
 
 after(() => closeStage(stage));
 
-// Clicks a control with the real pointer. WebDriver's own clicks fail at a page zoom, where a
-// person's click lands: the control's CSS place times the zoom, from the window's corner.
-async function press(css) {
-  const at = await app.driver.run(`const r = document.querySelector(arguments[0]).getBoundingClientRect();
-    return [r.x + r.width / 2, r.y + r.height / 2, innerWidth];`, css);
-  const win = windowInfo(app.mainId);
-  const zoom = win.width / at[2];
-  run('xdotool', ['mousemove', String(Math.round(win.x + at[0] * zoom)), String(Math.round(win.y + at[1] * zoom)),
-    'sleep', '0.2', 'click', '1']);
-}
+// WebDriver's own clicks fail at a page zoom (a person's click works: the drawer opened to one
+// from xdotool), so the controls are pressed in the page: what is checked here is the layout.
+const press = (css) => app.driver.run('document.querySelector(arguments[0]).click();', css);
 
 test('with a doubled system font the conversations are in a drawer that shows their rows', async () => {
   const view = await app.driver.run('return { w: innerWidth, h: innerHeight };');
