@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 # Every layer: the build trees it needs (scripts/build.sh), how its runner reports, its time
 # limit in seconds, and its command. The order is the order of a full run.
 ALL=(unit gtk x11 x11-load wayland-sway wayland-portal js pages package e2e-scaled e2e-wayland-sway
-     e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e e2e-a11y)
+     e2e-wayland-gnome unit-sanitized unit-threads fuzz e2e)
 spec() {
   case "$1" in
     unit)              echo "local gtest 300" ;;
@@ -25,7 +25,6 @@ spec() {
     package)           echo "local node 300" ;;
     e2e)               echo "local,asan node 900" ;;
     e2e-scaled)        echo "local node 420" ;;
-    e2e-a11y)          echo "local node 300" ;;
     e2e-wayland-sway)  echo "local node 420" ;;
     e2e-wayland-gnome) echo "local node 420" ;;
     *) return 1 ;;
@@ -52,7 +51,6 @@ command_of() {
     package)           echo node --test tests/package/ ;;
     # In a network of its own: the stand-in listens on a fixed port that another run may hold.
     e2e)               echo scripts/private-net.sh -- scripts/with-desktop.sh -- "${e2e[@]}" tests/e2e/ ;;
-    e2e-a11y)          echo scripts/private-net.sh -- scripts/with-desktop.sh -- "${e2e[@]}" tests/e2e-a11y/ ;;
     e2e-scaled)        echo scripts/with-desktop.sh --screen 2880x1800x24 -- "${e2e[@]}" tests/e2e/scaled/ ;;
     e2e-wayland-sway)  echo scripts/with-wayland-sway.sh -- "${e2e[@]}" tests/e2e-wayland/sway-task.test.js tests/e2e-wayland/sway-windows.test.js ;;
     e2e-wayland-gnome) echo scripts/with-wayland-gnome.sh -- "${e2e[@]}" tests/e2e-wayland/portal-task.test.js ;;

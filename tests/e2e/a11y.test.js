@@ -1,17 +1,15 @@
 // The real app as a screen reader meets it: its accessibility tree on the AT-SPI bus, walked on
 // each screen (sign-in, a conversation, a maker with a finished job, the viewer, the settings
-// sheet), has no button, link, text field or image without a name. The walk turns the desktop's
-// accessibility on for every app started after it there, which slows typing and its stop; it
-// runs in a desktop of its own.
+// sheet), has no button, link, text field or image without a name.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
-import { startStandIn } from '../e2e/support/standin.js';
-import { enterWithKey, newProfile, openApp, painted, visible } from '../e2e/support/session.js';
-import { waitFor } from '../e2e/support/wait.js';
+import { startStandIn } from './support/standin.js';
+import { enterWithKey, newProfile, openApp, painted, visible } from './support/session.js';
+import { waitFor } from './support/wait.js';
 
-const WALKER = fileURLToPath(new URL('../e2e/support/a11y-tree.py', import.meta.url));
+const WALKER = fileURLToPath(new URL('./support/a11y-tree.py', import.meta.url));
 
 let svc;
 let app;
