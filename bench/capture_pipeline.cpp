@@ -24,8 +24,8 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
-#include "control/mask.h"
-#include "control/shot_encoder.h"
+#include "control/capture/mask.h"
+#include "control/capture/shot_encoder.h"
 #include "base/base64.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "base/base64.h"
 #include "base/result.h"
-#include "control/grab.h"
-#include "control/shot_encoder.h"
+#include "control/capture/grab.h"
+#include "control/capture/shot_encoder.h"
 #include "control/platform/platform.h"
 
 namespace tarvin::bench {

@@ -46,7 +46,7 @@ public:
 };
 
 // The state of the input devices at one moment, for systems that give no input events: the
-// activity watcher then samples it (control/sampling_probe.h). Thread-safe.
+// activity watcher then samples it (control/activity/sampling_probe.h). Thread-safe.
 class InputState {
 public:
     virtual ~InputState() = default;

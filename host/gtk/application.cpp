@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "control/watcher.h"
+#include "control/activity/watcher.h"
 #include "host/gtk/platform_choice.h"
 #include "host/gtk/ui_thread.h"
 

@@ -7,8 +7,8 @@
 
 #include "control/platform/wayland/wlr/sway_ipc.h"
 #include "control/platform/wayland/wlr/sway_windows.h"
-#include "control/sway_message.h"
-#include "control/sway_tree.h"
+#include "control/sway/sway_message.h"
+#include "control/sway/sway_tree.h"
 
 namespace tarvin::gtk {
 

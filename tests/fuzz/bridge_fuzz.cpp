@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <future>
 
-#include "control/guard.h"
+#include "control/guard/guard.h"
 #include "host/core/bridge.h"
 #include "tests/fuzz/check.h"
 #include "tests/unit/control/fakes.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/keys.h"
+#include "control/input/keys.h"
 #include "tests/fuzz/check.h"
 
 using namespace tarvin;

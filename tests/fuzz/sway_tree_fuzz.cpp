@@ -3,7 +3,7 @@
 // ones, and a hit test lands only in a window that holds the point.
 #include <algorithm>
 
-#include "control/sway_tree.h"
+#include "control/sway/sway_tree.h"
 #include "tests/fuzz/check.h"
 
 using namespace tarvin;

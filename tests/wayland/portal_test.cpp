@@ -5,9 +5,9 @@
 
 #include <thread>
 
-#include "control/grab.h"
-#include "control/keys.h"
-#include "control/mask.h"
+#include "control/capture/grab.h"
+#include "control/input/keys.h"
+#include "control/capture/mask.h"
 #include "control/platform/wayland/portal/portal_platform.h"
 #include "control/platform/wayland/portal/x_clipboard.h"
 #include "tests/wayland/support/portal_desktop.h"

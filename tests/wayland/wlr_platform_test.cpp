@@ -9,9 +9,9 @@
 #include <cstdlib>
 
 #include "base/base64.h"
-#include "control/grab.h"
-#include "control/guard.h"
-#include "control/keys.h"
+#include "control/capture/grab.h"
+#include "control/guard/guard.h"
+#include "control/input/keys.h"
 #include "control/platform/wayland/wlr/wlr_platform.h"
 #include "tests/wayland/sway_tree.h"
 #include "tests/x11/support/processes.h"

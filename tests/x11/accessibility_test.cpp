@@ -4,7 +4,7 @@
 
 #include <atspi/atspi-constants.h>
 
-#include "control/platform/x11/focus_tracker.h"
+#include "control/platform/linux/focus_tracker.h"
 #include "control/platform/x11/x11_accessibility.h"
 #include "control/platform/x11/x11_input.h"
 #include "tests/x11/support/processes.h"
@@ -13,6 +13,8 @@ namespace tarvin::control::x11 {
 namespace {
 
 using namespace tarvin::x11test;
+using linux_shared::AtspiBus;
+using linux_shared::FocusTracker;
 using nlohmann::json;
 
 class AccessibilityTest : public ::testing::Test {

@@ -6,10 +6,10 @@
 
 #include <map>
 
-#include "control/platform/x11/accessibility_scale.h"
-#include "control/platform/x11/focus_search.h"
+#include "control/platform/linux/accessibility_scale.h"
+#include "control/platform/linux/focus_search.h"
 
-namespace tarvin::control::x11 {
+namespace tarvin::control::linux_shared {
 namespace {
 
 constexpr std::uint64_t bit(int state) { return std::uint64_t{1} << state; }
@@ -115,4 +115,4 @@ TEST(AccessibilityScale, FromAWindowsExtentsAgainstItsXFrame) {
 }
 
 }  // namespace
-}  // namespace tarvin::control::x11
+}  // namespace tarvin::control::linux_shared

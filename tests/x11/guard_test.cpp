@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "control/guard.h"
-#include "control/perform.h"
+#include "control/guard/guard.h"
+#include "control/input/perform.h"
 #include "control/platform/x11/x11_platform.h"
 #include "tests/x11/support/processes.h"
 

@@ -4,7 +4,7 @@
 // Xlib after GoogleTest: its macros (None, Bool) clash with GoogleTest's names.
 #include <X11/Xlib.h>
 
-#include "control/keys.h"
+#include "control/input/keys.h"
 #include "control/platform/x11/x11_input.h"
 #include "control/platform/x11/x11_permissions.h"
 #include "tests/x11/support/desktop.h"

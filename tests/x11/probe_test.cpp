@@ -8,12 +8,12 @@
 #include <mutex>
 
 #include "control/action.h"
-#include "control/perform.h"
+#include "control/input/perform.h"
 #include "control/platform/x11/x11_platform.h"
 #include "control/platform/x11/x11_probe.h"
-#include "control/sampling_probe.h"
+#include "control/activity/sampling_probe.h"
 #include "control/system_clock.h"
-#include "control/watcher.h"
+#include "control/activity/watcher.h"
 #include "tests/x11/support/desktop.h"
 
 namespace tarvin::control {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "control/key_leases.h"
+#include "control/input/key_leases.h"
 #include "control/platform/x11/x11_connection.h"
 #include "control/platform/x11/x11_handles.h"
 #include "base/result.h"

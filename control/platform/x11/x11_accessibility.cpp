@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <fstream>
 
-#include "control/platform/x11/accessibility_scale.h"
-#include "control/platform/x11/atspi_elements.h"
+#include "control/platform/linux/accessibility_scale.h"
+#include "control/platform/linux/atspi_elements.h"
 #include "control/platform/x11/ewmh.h"
-#include "control/platform/x11/focus_search.h"
+#include "control/platform/linux/focus_search.h"
 
 namespace tarvin::control::x11 {
+
+using namespace linux_shared;
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "control/platform/accessibility.h"
-#include "control/platform/x11/atspi_bus.h"
-#include "control/platform/x11/focus_tracker.h"
+#include "control/platform/linux/atspi_bus.h"
+#include "control/platform/linux/focus_tracker.h"
 #include "control/platform/x11/x11_connection.h"
 
 namespace tarvin::control::x11 {
@@ -42,12 +42,12 @@ private:
     std::pair<std::string, Element> hit(const XWindowFacts& x, Point at);
 
     // The applications of one process, or every application when the process is unknown.
-    std::vector<AccessibleRef> applications_of(std::optional<std::int64_t> pid);
+    std::vector<linux_shared::AccessibleRef> applications_of(std::optional<std::int64_t> pid);
 
     std::mutex x_mutex_;  // guards conn_
     std::unique_ptr<Connection> conn_;
-    AtspiBus atspi_;
-    FocusTracker tracker_;
+    linux_shared::AtspiBus atspi_;
+    linux_shared::FocusTracker tracker_;
 };
 
 }  // namespace tarvin::control::x11

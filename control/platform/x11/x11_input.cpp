@@ -3,51 +3,49 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
-#include <algorithm>
 #include <optional>
 #include <vector>
 
-#include "control/platform/x11/evdev_keys.h"
+#include "base/unicode_text.h"
+#include "control/input/held_input.h"
+#include "control/platform/linux/evdev_keys.h"
 #include "control/platform/x11/keyboard_layout.h"
 #include "control/platform/x11/spare_keys.h"
 #include "control/platform/x11/x11_connection.h"
 
 namespace tarvin::control::x11 {
 
-namespace {
+using linux_shared::keycode_return;
+using linux_shared::keycode_shift;
+using linux_shared::keycode_tab;
 
-// Decodes valid UTF-8 (as every decoded JSON string is) into scalar values.
-std::vector<char32_t> scalars(std::string_view s) {
-    std::vector<char32_t> out;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
-        const std::size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t c = len == 1 ? lead : len == 2 ? (lead & 0x1F) : len == 3 ? (lead & 0x0F) : (lead & 0x07);
-        for (std::size_t k = 1; k < len && i + k < s.size(); ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
-        out.push_back(c);
-        i += len;
-    }
-    return out;
-}
+namespace {
 
 unsigned button_number(Button b) { return b == Button::left ? 1 : 3; }
 
-class XTestSynth final : public InputSynth {
+// How one key or character is pressed: its keycode, with Shift to reach the character's level,
+// or a spare keycode bound to the character.
+struct XStroke {
+    std::uint8_t keycode = 0;
+    bool shift = false;
+    bool bound = false;
+};
+
+class XTestRaw final : public RawInput<XStroke> {
 public:
-    XTestSynth(std::unique_ptr<Connection> conn, std::optional<KeyboardLayout> layout)
+    XTestRaw(std::unique_ptr<Connection> conn, std::optional<KeyboardLayout> layout)
         : conn_(std::move(conn)), dpy_(conn_->get()), layout_(std::move(layout)),
           spare_(*conn_, layout_ ? layout_->spare_keycodes() : std::vector<std::uint8_t>{}) {
         // Our events must get through even while another client holds a server grab.
         XTestGrabControl(dpy_, True);
     }
 
-    ~XTestSynth() override {
-        if (conn_->lost()) return;  // nothing is held on a server that is gone
-        for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) send_key(it->keycode, false);
-        if (std::any_of(held_keys_.begin(), held_keys_.end(), [](const Held& h) { return h.shift; }))
-            send_key(keycode_shift, false);
-        for (auto it = held_buttons_.rbegin(); it != held_buttons_.rend(); ++it)
-            XTestFakeButtonEvent(dpy_, *it, False, CurrentTime);
+    bool connected() const override { return !conn_->lost(); }
+
+    // Bound keys are given back here, not after each text: a long text typed in pieces binds
+    // each of its characters once, not once per piece.
+    void finish() override {
+        if (conn_->lost()) return;
         XSync(dpy_, False);
         spare_.restore();
         XSync(dpy_, False);
@@ -58,70 +56,34 @@ public:
         return flush();
     }
 
-    Result<void> button_down(Button b, int) override {
-        const unsigned n = button_number(b);
-        XTestFakeButtonEvent(dpy_, n, True, CurrentTime);
-        held_buttons_.push_back(n);
+    Result<void> button(Button b, bool down) override {
+        XTestFakeButtonEvent(dpy_, button_number(b), down ? True : False, CurrentTime);
         return flush();
     }
 
-    Result<void> button_up(Button b, int) override {
-        const unsigned n = button_number(b);
-        XTestFakeButtonEvent(dpy_, n, False, CurrentTime);
-        if (auto it = std::find(held_buttons_.begin(), held_buttons_.end(), n); it != held_buttons_.end())
-            held_buttons_.erase(it);
+    Result<XStroke> resolve(Key k) override {
+        if (k.kind == Key::Kind::character) return stroke_for(k.ch);
+        const auto kc = linux_shared::evdev_keycode(k.code);
+        if (!kc) return fail("no X key for the key code " + std::to_string(k.code));
+        return XStroke{*kc, false, false};
+    }
+
+    Result<void> key(const XStroke& s, bool down) override {
+        send_stroke(s, down);
         return flush();
-    }
-
-    // Applications derive double clicks from timing and place, as with a real mouse.
-    Result<void> click(Button b, int clicks) override {
-        if (auto r = button_down(b, clicks); !r) return r;
-        return button_up(b, clicks);
-    }
-
-    Result<void> key_down(Key k) override {
-        auto held = resolve(k);
-        if (!held) return Error{held.error()};
-        if (held->shift) send_key(keycode_shift, true);
-        send_key(held->keycode, true);
-        if (held->bound) spare_.pressed(held->keycode);
-        held_keys_.push_back(*held);
-        return flush();
-    }
-
-    Result<void> key_up(Key k) override {
-        auto it = std::find_if(held_keys_.rbegin(), held_keys_.rend(), [&](const Held& h) { return h.key == k; });
-        if (it == held_keys_.rend()) return {};
-        const Held h = *it;
-        held_keys_.erase(std::next(it).base());
-        send_key(h.keycode, false);
-        if (h.shift) send_key(keycode_shift, false);
-        if (h.bound) spare_.released(h.keycode);
-        return flush();
-    }
-
-    Result<void> key_click(Key k) override {
-        if (auto r = key_down(k); !r) return r;
-        return key_up(k);
     }
 
     Result<void> type_text(std::string_view utf8) override {
-        for (char32_t ch : scalars(utf8)) {
+        const auto text = decode_utf8(utf8);
+        if (!text) return fail("the text to type is not valid UTF-8");
+        for (char32_t ch : *text) {
             auto stroke = stroke_for(ch);
             if (!stroke) return Error{stroke.error()};
-            if (stroke->shift) send_key(keycode_shift, true);
-            send_key(stroke->keycode, true);
-            send_key(stroke->keycode, false);
-            if (stroke->shift) send_key(keycode_shift, false);
-            if (stroke->bound) {
-                spare_.pressed(stroke->keycode);
-                spare_.released(stroke->keycode);
-            }
+            send_stroke(*stroke, true);
+            send_stroke(*stroke, false);
             if (auto r = flush(); !r) return r;
         }
-        // Bound keys are given back when the synthesizer is discarded, not here: a long text
-        // typed in pieces binds each of its characters once, not once per piece.
-        return flush();
+        return {};
     }
 
     Result<void> scroll(Axis axis, std::int32_t lines) override {
@@ -137,38 +99,26 @@ public:
     }
 
 private:
-    struct Held {
-        Key key;
-        std::uint8_t keycode = 0;
-        bool shift = false;  // Shift pressed with it, to reach the character's level
-        bool bound = false;  // a spare keycode bound to the character
-    };
-
-    Result<Held> resolve(Key k) {
-        if (k.kind == Key::Kind::code) {
-            const auto kc = evdev_keycode(k.code);
-            if (!kc) return fail("no X key for the key code " + std::to_string(k.code));
-            return Held{k, *kc, false, false};
+    void send_stroke(const XStroke& s, bool down) {
+        if (down) {
+            if (s.shift) send_key(keycode_shift, true);
+            send_key(s.keycode, true);
+            if (s.bound) spare_.pressed(s.keycode);
+        } else {
+            send_key(s.keycode, false);
+            if (s.shift) send_key(keycode_shift, false);
+            if (s.bound) spare_.released(s.keycode);
         }
-        auto stroke = stroke_for(k.ch);
-        if (!stroke) return Error{stroke.error()};
-        return Held{k, stroke->keycode, stroke->shift, stroke->bound};
     }
 
-    struct CharStroke {
-        std::uint8_t keycode = 0;
-        bool shift = false;
-        bool bound = false;
-    };
-
-    Result<CharStroke> stroke_for(char32_t ch) {
-        if (ch == U'\n' || ch == U'\r') return CharStroke{keycode_return, false, false};
-        if (ch == U'\t') return CharStroke{keycode_tab, false, false};
+    Result<XStroke> stroke_for(char32_t ch) {
+        if (ch == U'\n' || ch == U'\r') return XStroke{keycode_return, false, false};
+        if (ch == U'\t') return XStroke{keycode_tab, false, false};
         if (layout_)
-            if (auto s = layout_->find(ch)) return CharStroke{s->keycode, s->shift, false};
+            if (auto s = layout_->find(ch)) return XStroke{s->keycode, s->shift, false};
         auto kc = spare_.bind(ch);
         if (!kc) return Error{kc.error()};
-        return CharStroke{*kc, false, true};
+        return XStroke{*kc, false, true};
     }
 
     void send_key(std::uint8_t keycode, bool down) { XTestFakeKeyEvent(dpy_, keycode, down ? True : False, CurrentTime); }
@@ -186,8 +136,6 @@ private:
     ::Display* dpy_;
     std::optional<KeyboardLayout> layout_;
     SpareKeys spare_;
-    std::vector<Held> held_keys_;
-    std::vector<unsigned> held_buttons_;
 };
 
 }  // namespace
@@ -199,7 +147,8 @@ Result<std::unique_ptr<InputSynth>> XTestInput::create() {
     if (!XTestQueryExtension((*conn)->get(), &event_base, &error_base, &major, &minor))
         return fail("the X server has no XTest extension, so input cannot be synthesized");
     auto layout = KeyboardLayout::read((*conn)->get());
-    return std::unique_ptr<InputSynth>(new XTestSynth(std::move(*conn), std::move(layout)));
+    return std::unique_ptr<InputSynth>(
+        new HeldInput<XStroke>(std::make_unique<XTestRaw>(std::move(*conn), std::move(layout))));
 }
 
 }  // namespace tarvin::control::x11

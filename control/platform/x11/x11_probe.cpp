@@ -2,11 +2,13 @@
 
 #include <X11/Xlib.h>
 
-#include "control/platform/x11/evdev_keys.h"
+#include "control/platform/linux/evdev_keys.h"
 #include "control/platform/x11/xi2_probe.h"
-#include "control/sampling_probe.h"
+#include "control/activity/sampling_probe.h"
 
 namespace tarvin::control::x11 {
+
+using linux_shared::keycode_escape;
 
 bool X11InputState::escape_down() {
     std::lock_guard lock(mutex_);

@@ -55,15 +55,15 @@ std::vector<std::string> atom_names(::Display* dpy, const std::string& raw) {
 Result<std::unique_ptr<XClipboard>> XClipboard::open(const std::string& display, std::string state_file) {
     auto conn = Connection::open(display);
     if (!conn) return Error{conn.error()};
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return fail("cannot make the clipboard's wake-up");
-    auto clipboard = std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), wake, std::move(state_file)));
+    Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake) return fail("cannot make the clipboard's wake-up");
+    auto clipboard = std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), std::move(wake), std::move(state_file)));
     clipboard->on_thread([c = clipboard.get()] { c->clear_left_typing(); });
     return clipboard;
 }
 
-XClipboard::XClipboard(std::unique_ptr<Connection> conn, int wake_fd, std::string state_file)
-    : conn_(std::move(conn)), wake_fd_(wake_fd), state_file_(std::move(state_file)) {
+XClipboard::XClipboard(std::unique_ptr<Connection> conn, Fd wake_fd, std::string state_file)
+    : conn_(std::move(conn)), wake_fd_(std::move(wake_fd)), state_file_(std::move(state_file)) {
     ::Display* dpy = conn_->get();
     window_ = XCreateSimpleWindow(dpy, conn_->root(), 0, 0, 1, 1, 0, 0, 0);
     XSelectInput(dpy, window_, PropertyChangeMask);
@@ -84,9 +84,8 @@ XClipboard::XClipboard(std::unique_ptr<Connection> conn, int wake_fd, std::strin
 XClipboard::~XClipboard() {
     thread_.request_stop();
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = write(wake_fd_, &one, sizeof one);
+    [[maybe_unused]] const auto n = write(wake_fd_.get(), &one, sizeof one);
     thread_.join();
-    close(wake_fd_);
     if (conn_->lost()) return;
     // Typed text never outlives the app on the clipboard.
     if (offer_ && offer_->is_typed()) {
@@ -111,7 +110,7 @@ void XClipboard::on_thread(const std::function<void()>& job) {
         });
     }
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = write(wake_fd_, &one, sizeof one);
+    [[maybe_unused]] const auto n = write(wake_fd_.get(), &one, sizeof one);
     std::unique_lock lock(done_mutex);
     done_cv.wait(lock, [&] { return done; });
 }
@@ -121,10 +120,10 @@ void XClipboard::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         // A lost connection's socket is always readable: then only the wake-up is waited for.
         const bool lost = conn_->lost();
-        pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {ConnectionNumber(dpy), POLLIN, 0}};
+        pollfd fds[2] = {{wake_fd_.get(), POLLIN, 0}, {ConnectionNumber(dpy), POLLIN, 0}};
         if (lost || XPending(dpy) == 0) poll(fds, lost ? 1 : 2, 200);
         std::uint64_t drained = 0;
-        [[maybe_unused]] const auto n = read(wake_fd_, &drained, sizeof drained);
+        [[maybe_unused]] const auto n = read(wake_fd_.get(), &drained, sizeof drained);
         std::vector<std::function<void()>> jobs;
         {
             std::lock_guard lock(mutex_);

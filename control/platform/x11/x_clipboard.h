@@ -10,8 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "control/clipboard_offer.h"
+#include "control/input/clipboard_offer.h"
 #include "control/platform/x11/x11_connection.h"
+#include "base/handle.h"
 #include "base/result.h"
 
 union _XEvent;
@@ -58,7 +59,7 @@ public:
     std::uint64_t offered() const { return offered_.load(); }
 
 private:
-    XClipboard(std::unique_ptr<Connection> conn, int wake_fd, std::string state_file);
+    XClipboard(std::unique_ptr<Connection> conn, Fd wake_fd, std::string state_file);
     void run(std::stop_token stop);
     // Runs `job` on the thread and waits for it.
     void on_thread(const std::function<void()>& job);
@@ -79,7 +80,7 @@ private:
     void note_typing(const std::string* text);
 
     std::unique_ptr<Connection> conn_;  // used by the thread only
-    int wake_fd_;
+    Fd wake_fd_;
     std::string state_file_;
     unsigned long window_ = 0;
     unsigned long clipboard_ = 0, targets_ = 0, timestamp_ = 0, incr_ = 0, atom_ = 0, stamp_ = 0;

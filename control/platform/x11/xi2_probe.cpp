@@ -7,10 +7,12 @@
 
 #include <string_view>
 
-#include "control/platform/x11/evdev_keys.h"
+#include "control/platform/linux/evdev_keys.h"
 #include "control/platform/x11/x11_handles.h"
 
 namespace tarvin::control::x11 {
+
+using linux_shared::keycode_escape;
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "control/grab.h"
-#include "control/guard.h"
+#include "control/capture/grab.h"
+#include "control/guard/guard.h"
 #include "host/core/commands/control_access.h"
 
 namespace tarvin {

@@ -1,8 +1,8 @@
 #include "host/core/commands/input_commands.h"
 
 #include "control/action.h"
-#include "control/perform.h"
-#include "control/watcher.h"
+#include "control/input/perform.h"
+#include "control/activity/watcher.h"
 #include "host/core/commands/control_access.h"
 
 namespace tarvin {

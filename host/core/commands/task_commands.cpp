@@ -1,7 +1,7 @@
 #include "host/core/commands/task_commands.h"
 
 #include "base/unicode_text.h"
-#include "control/activity_gate.h"
+#include "control/activity/activity_gate.h"
 #include "host/core/account_key.h"
 
 namespace tarvin {

@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <jpeglib.h>
 
-#include "control/grab.h"
-#include "control/jpeg.h"
-#include "control/mask.h"
-#include "control/resize.h"
-#include "control/shot_encoder.h"
+#include "control/capture/grab.h"
+#include "control/capture/jpeg.h"
+#include "control/capture/mask.h"
+#include "control/capture/resize.h"
+#include "control/capture/shot_encoder.h"
 #include "base/base64.h"
 #include "tests/unit/control/fakes.h"
 

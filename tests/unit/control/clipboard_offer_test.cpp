@@ -1,4 +1,4 @@
-#include "control/clipboard_offer.h"
+#include "control/input/clipboard_offer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "control/guard.h"
+#include "control/guard/guard.h"
 #include "control/platform/platform.h"
 #include "host/core/command_table.h"
 #include "tests/unit/control/fakes.h"

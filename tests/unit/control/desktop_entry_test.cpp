@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "control/app_catalog.h"
-#include "control/blocked_apps.h"
-#include "control/desktop_entry.h"
+#include "control/guard/app_catalog.h"
+#include "control/guard/blocked_apps.h"
+#include "control/guard/desktop_entry.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {

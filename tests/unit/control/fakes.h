@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "control/activity_gate.h"
+#include "control/activity/activity_gate.h"
 #include "control/platform/accessibility.h"
 #include "control/platform/activity_probe.h"
 #include "control/platform/clock.h"
@@ -18,7 +18,7 @@
 #include "control/platform/permissions.h"
 #include "control/platform/platform.h"
 #include "control/platform/screen.h"
-#include "control/sampling_probe.h"
+#include "control/activity/sampling_probe.h"
 
 namespace tarvin::control::testing {
 

@@ -1,4 +1,4 @@
-#include "control/guard.h"
+#include "control/guard/guard.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,10 +9,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "control/input_effects.h"
-#include "control/keys.h"
-#include "control/perform.h"
-#include "control/window_stack.h"
+#include "control/input/input_effects.h"
+#include "control/input/keys.h"
+#include "control/input/perform.h"
+#include "control/capture/window_stack.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {

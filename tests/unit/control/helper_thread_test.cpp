@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/helper_thread.h"
+#include "control/capture/helper_thread.h"
 
 namespace tarvin::control {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "control/huffman_counts.h"
+#include "control/capture/huffman_counts.h"
 
 namespace tarvin::control {
 namespace {

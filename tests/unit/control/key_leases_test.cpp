@@ -1,4 +1,4 @@
-#include "control/key_leases.h"
+#include "control/input/key_leases.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "control/keys.h"
+#include "control/input/keys.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "control/perform.h"
+#include "control/input/perform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

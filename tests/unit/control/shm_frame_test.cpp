@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "control/shm_frame.h"
+#include "control/capture/shm_frame.h"
 
 namespace tarvin::control {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <deque>
 
-#include "control/sway_message.h"
-#include "control/sway_tree.h"
+#include "control/sway/sway_message.h"
+#include "control/sway/sway_tree.h"
 
 namespace tarvin::control {
 namespace {

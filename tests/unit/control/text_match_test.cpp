@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "control/guard_words.h"
-#include "control/text_fold.h"
+#include "control/guard/guard_words.h"
+#include "control/guard/text_fold.h"
 
 namespace tarvin::control {
 namespace {

@@ -1,9 +1,9 @@
-#include "control/watcher.h"
+#include "control/activity/watcher.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "control/perform.h"
+#include "control/input/perform.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {

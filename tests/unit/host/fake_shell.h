@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "control/activity_gate.h"
+#include "control/activity/activity_gate.h"
 #include "host/core/app_state.h"
 #include "host/core/command_table.h"
 #include "host/core/config.h"

@@ -6,9 +6,9 @@
 #include <functional>
 #include <optional>
 #include <thread>
-#include <vector>
 
-#include "control/platform/x11/evdev_keys.h"
+#include "control/input/held_input.h"
+#include "control/platform/linux/evdev_keys.h"
 #include "control/platform/x11/keyboard_layout.h"
 #include "control/platform/x11/x11_connection.h"
 #include "base/unicode_text.h"
@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 constexpr std::int32_t btn_left = 0x110, btn_right = 0x111;
 
 // The Linux key code at a fixed position (X keycodes are Linux key codes plus 8).
-std::int32_t linux_code(std::uint16_t virtual_code) { return *x11::evdev_keycode(virtual_code) - 8; }
+std::int32_t linux_code(std::uint16_t virtual_code) { return *linux_shared::evdev_keycode(virtual_code) - 8; }
 
 // How long the seat needs to take a new session's device.
 constexpr auto warm_up_time = 250ms;
@@ -37,19 +37,13 @@ std::int32_t button_code(Button b) { return b == Button::left ? btn_left : btn_r
 struct Press {
     bool sym = false;  // a keysym, else a Linux key code
     std::int32_t value = 0;
-    friend bool operator==(const Press&, const Press&) = default;
 };
 
-class PortalSynth final : public InputSynth {
+class PortalRaw final : public RawInput<Press> {
 public:
-    PortalSynth(std::shared_ptr<PortalSession> session, std::shared_ptr<XClipboard> clipboard,
-                std::optional<x11::KeyboardLayout> layout)
+    PortalRaw(std::shared_ptr<PortalSession> session, std::shared_ptr<XClipboard> clipboard,
+              std::optional<x11::KeyboardLayout> layout)
         : session_(std::move(session)), clipboard_(std::move(clipboard)), layout_(std::move(layout)) {}
-
-    ~PortalSynth() override {
-        for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) send(*it, false);
-        for (auto it = held_buttons_.rbegin(); it != held_buttons_.rend(); ++it) session_->pointer_button(*it, false);
-    }
 
     Result<void> move(Point to) override {
         const auto stream = session_->stream();
@@ -57,43 +51,21 @@ public:
         return session_->pointer_to(to.x - stream->logical.x, to.y - stream->logical.y);
     }
 
-    Result<void> button_down(Button b, int) override {
-        if (auto r = session_->pointer_button(button_code(b), true); !r) return r;
-        held_buttons_.push_back(button_code(b));
-        return {};
+    Result<void> button(Button b, bool down) override { return session_->pointer_button(button_code(b), down); }
+
+    Result<Press> resolve(Key k) override {
+        if (k.kind == Key::Kind::code) {
+            const auto kc = linux_shared::evdev_keycode(k.code);
+            if (!kc) return fail("no key for the key code " + std::to_string(k.code));
+            return Press{false, *kc - 8};
+        }
+        if (!typable(k.ch))
+            return fail("the keyboard layout has no key for \"" + encode_utf8(std::u32string(1, k.ch)) + "\"");
+        return Press{true, static_cast<std::int32_t>(x11::keysym_of(k.ch))};
     }
 
-    Result<void> button_up(Button b, int) override {
-        if (auto it = std::find(held_buttons_.begin(), held_buttons_.end(), button_code(b)); it != held_buttons_.end())
-            held_buttons_.erase(it);
-        return session_->pointer_button(button_code(b), false);
-    }
-
-    // The compositor pairs two clicks into a double click by their timing, as with a mouse.
-    Result<void> click(Button b, int clicks) override {
-        if (auto r = button_down(b, clicks); !r) return r;
-        return button_up(b, clicks);
-    }
-
-    Result<void> key_down(Key k) override {
-        auto p = press_of(k);
-        if (!p) return Error{p.error()};
-        if (auto r = send(*p, true); !r) return r;
-        held_keys_.push_back(*p);
-        return {};
-    }
-
-    Result<void> key_up(Key k) override {
-        auto p = press_of(k);
-        if (!p) return Error{p.error()};
-        if (auto it = std::find(held_keys_.rbegin(), held_keys_.rend(), *p); it != held_keys_.rend())
-            held_keys_.erase(std::next(it).base());
-        return send(*p, false);
-    }
-
-    Result<void> key_click(Key k) override {
-        if (auto r = key_down(k); !r) return r;
-        return key_up(k);
+    Result<void> key(const Press& p, bool down) override {
+        return p.sym ? session_->key_sym(p.value, down) : session_->key_code(p.value, down);
     }
 
     Result<void> type_text(std::string_view utf8) override {
@@ -105,8 +77,8 @@ public:
             const Press p = c == U'\n' || c == U'\r' ? Press{false, linux_code(vk::return_)}
                             : c == U'\t'             ? Press{false, linux_code(vk::tab)}
                                                      : Press{true, static_cast<std::int32_t>(x11::keysym_of(c))};
-            if (auto r = send(p, true); !r) return r;
-            if (auto r = send(p, false); !r) return r;
+            if (auto r = key(p, true); !r) return r;
+            if (auto r = key(p, false); !r) return r;
         }
         return {};
     }
@@ -120,21 +92,6 @@ private:
     bool typable(char32_t c) const {
         if (c == U'\n' || c == U'\r' || c == U'\t') return true;
         return layout_ && layout_->find(c).has_value();
-    }
-
-    Result<Press> press_of(Key k) const {
-        if (k.kind == Key::Kind::code) {
-            const auto kc = x11::evdev_keycode(k.code);
-            if (!kc) return fail("no key for the key code " + std::to_string(k.code));
-            return Press{false, *kc - 8};
-        }
-        if (!typable(k.ch))
-            return fail("the keyboard layout has no key for \"" + encode_utf8(std::u32string(1, k.ch)) + "\"");
-        return Press{true, static_cast<std::int32_t>(x11::keysym_of(k.ch))};
-    }
-
-    Result<void> send(const Press& p, bool down) {
-        return p.sym ? session_->key_sym(p.value, down) : session_->key_code(p.value, down);
     }
 
     // Types by Ctrl+V with the text on the clipboard, and puts the person's text back after
@@ -155,10 +112,10 @@ private:
         }
         const std::uint64_t before = clipboard_->served();
         const Press ctrl{false, linux_code(vk::control)}, v{false, linux_code(ansi_code('v'))};
-        Result<void> r = send(ctrl, true);
-        if (r) r = send(v, true);
-        if (r) r = send(v, false);
-        const auto released = send(ctrl, false);
+        Result<void> r = key(ctrl, true);
+        if (r) r = key(v, true);
+        if (r) r = key(v, false);
+        const auto released = key(ctrl, false);
         if (r) r = released;
         if (r) {
             wait_until([&] { return clipboard_->served() > before; }, paste_read_time);
@@ -176,8 +133,6 @@ private:
     std::shared_ptr<PortalSession> session_;
     std::shared_ptr<XClipboard> clipboard_;
     std::optional<x11::KeyboardLayout> layout_;
-    std::vector<Press> held_keys_;
-    std::vector<std::int32_t> held_buttons_;
 };
 
 }  // namespace
@@ -186,7 +141,7 @@ Result<std::unique_ptr<InputSynth>> PortalInput::create() {
     if (!session_->running()) return fail("remote interaction was not allowed on this desktop");
     std::optional<x11::KeyboardLayout> layout;
     if (auto conn = x11::Connection::open(xdisplay_)) layout = x11::KeyboardLayout::read((*conn)->get());
-    auto synth = std::make_unique<PortalSynth>(session_, clipboard_, std::move(layout));
+    auto synth = std::make_unique<HeldInput<Press>>(std::make_unique<PortalRaw>(session_, clipboard_, std::move(layout)));
 
     std::lock_guard lock(mutex_);
     if (warmed_ != session_->id()) {

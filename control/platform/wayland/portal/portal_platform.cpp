@@ -6,7 +6,7 @@
 #include "control/platform/wayland/portal/portal_probe.h"
 #include "control/platform/wayland/portal/portal_screen.h"
 #include "control/platform/x11/x11_probe.h"
-#include "control/sampling_probe.h"
+#include "control/activity/sampling_probe.h"
 #include "control/system_clock.h"
 
 namespace tarvin::control {

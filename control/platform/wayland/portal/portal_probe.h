@@ -9,7 +9,7 @@ namespace tarvin::control::portal {
 // The pointer from the cursor position that the screen cast carries. A Wayland desktop shows
 // no app the keyboard's state and sends it no input events; `escape` (may be null) reads the
 // key where XWayland can see it, which is while one of its windows has the keyboard. The
-// watcher samples this state (control/sampling_probe.h).
+// watcher samples this state (control/activity/sampling_probe.h).
 class PortalInputState final : public InputState {
 public:
     PortalInputState(std::shared_ptr<SharedCast> cast, std::unique_ptr<InputState> escape)

@@ -27,27 +27,21 @@ constexpr std::uint32_t persist_until_revoked = 2;
 
 std::string error_text(GError* e, const char* fallback) {
     if (!e) return fallback;
-    gchar* remote = g_dbus_error_get_remote_error(e);
-    std::string text = e->message;
-    if (remote) {
-        // "GDBus.Error:name: text": keep the text.
-        g_dbus_error_strip_remote_error(e);
-        text = e->message;
-        g_free(remote);
-    }
-    return text;
+    // "GDBus.Error:name: text": keep the text.
+    if (GCharPtr(g_dbus_error_get_remote_error(e))) g_dbus_error_strip_remote_error(e);
+    return e->message;
 }
 
 std::optional<std::uint32_t> uint_property(GDBusConnection* bus, const char* iface, const char* name) {
     GError* raw = nullptr;
-    VariantPtr r(g_dbus_connection_call_sync(bus, portal_bus, portal_path, "org.freedesktop.DBus.Properties", "Get",
+    auto r = VariantPtr::adopt(g_dbus_connection_call_sync(bus, portal_bus, portal_path, "org.freedesktop.DBus.Properties", "Get",
                                              g_variant_new("(ss)", iface, name), G_VARIANT_TYPE("(v)"),
                                              G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
     ErrorPtr error(raw);
     if (!r) return std::nullopt;
     GVariant* inner = nullptr;
     g_variant_get(r.get(), "(v)", &inner);
-    VariantPtr v(inner);
+    auto v = VariantPtr::adopt(inner);
     if (!g_variant_is_of_type(v.get(), G_VARIANT_TYPE_UINT32)) return std::nullopt;
     return g_variant_get_uint32(v.get());
 }
@@ -63,7 +57,7 @@ void on_response(GDBusConnection*, const gchar*, const gchar*, const gchar*, con
     auto* r = static_cast<Response*>(data);
     GVariant* results = nullptr;
     g_variant_get(params, "(u@a{sv})", &r->code, &results);
-    r->results.reset(results);
+    r->results = VariantPtr::adopt(results);
     r->done = true;
 }
 
@@ -80,7 +74,7 @@ Result<std::unique_ptr<PortalSession>> PortalSession::connect() {
     ErrorPtr error(raw);
     if (!address) return fail("no session bus: " + error_text(raw, "unknown address"));
     // A connection of our own: its signals and calls never meet the toolkit's.
-    GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
+    auto bus = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
         address.get(),
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
@@ -106,7 +100,7 @@ PortalSession::~PortalSession() {
         handle.swap(handle_);
     }
     if (handle.empty()) return;
-    VariantPtr r(g_dbus_connection_call_sync(bus_.get(), portal_bus, handle.c_str(), "org.freedesktop.portal.Session",
+    auto r = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, handle.c_str(), "org.freedesktop.portal.Session",
                                              "Close", nullptr, nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms,
                                              nullptr, nullptr));
 }
@@ -127,42 +121,40 @@ Result<VariantPtr> PortalSession::request(const char* iface, const char* method,
     GVariantBuilder args;
     g_variant_builder_init(&args, G_VARIANT_TYPE_TUPLE);
     if (leading) {
+        const auto owned_leading = VariantPtr::adopt(g_variant_ref_sink(leading));
         GVariantIter it;
         g_variant_iter_init(&it, leading);
-        while (GVariant* child = g_variant_iter_next_value(&it)) g_variant_builder_add_value(&args, child), g_variant_unref(child);
-        g_variant_unref(g_variant_ref_sink(leading));
+        while (auto child = VariantPtr::adopt(g_variant_iter_next_value(&it))) g_variant_builder_add_value(&args, child.get());
     }
     g_variant_builder_add_value(&args, g_variant_builder_end(options));
 
     // The answer comes as a signal: wait for it on a main context of this call's own.
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
+    const auto context = MainContextPtr::adopt(g_main_context_new());
+    g_main_context_push_thread_default(context.get());
     Response response;
     const guint subscription = g_dbus_connection_signal_subscribe(
         bus_.get(), portal_bus, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
         G_DBUS_SIGNAL_FLAGS_NONE, on_response, &response, nullptr);
 
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(bus_.get(), portal_bus, portal_path, iface, method,
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, portal_path, iface, method,
                                                  g_variant_builder_end(&args), G_VARIANT_TYPE("(o)"),
                                                  G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
     ErrorPtr error(raw);
     bool late = false;
     if (reply) {
-        GSource* deadline = g_timeout_source_new_seconds(static_cast<guint>(within.count()));
-        g_source_set_callback(deadline, on_deadline, &late, nullptr);
-        g_source_attach(deadline, context);
-        while (!response.done && !late) g_main_context_iteration(context, TRUE);
-        g_source_destroy(deadline);
-        g_source_unref(deadline);
+        const auto deadline = SourcePtr::adopt(g_timeout_source_new_seconds(static_cast<guint>(within.count())));
+        g_source_set_callback(deadline.get(), on_deadline, &late, nullptr);
+        g_source_attach(deadline.get(), context.get());
+        while (!response.done && !late) g_main_context_iteration(context.get(), TRUE);
+        g_source_destroy(deadline.get());
     }
     g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    g_main_context_pop_thread_default(context.get());
 
     if (!reply) return fail(error_text(raw, "the desktop portal did not answer"));
     if (!response.done) {
-        VariantPtr closed(g_dbus_connection_call_sync(bus_.get(), portal_bus, path.c_str(),
+        auto closed = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, path.c_str(),
                                                       "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
                                                       G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr));
         return fail(std::string("the desktop portal did not answer ") + method + " in time");
@@ -187,7 +179,7 @@ Result<void> PortalSession::start() {
     const std::string handle = handle_text;
 
     auto close = [&] {
-        VariantPtr r(g_dbus_connection_call_sync(bus_.get(), portal_bus, handle.c_str(),
+        auto r = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, handle.c_str(),
                                                  "org.freedesktop.portal.Session", "Close", nullptr, nullptr,
                                                  G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr));
     };
@@ -230,13 +222,13 @@ Result<void> PortalSession::start() {
     g_variant_lookup(started->get(), "devices", "u", &devices);
     std::optional<CastStream> stream;
     if (GVariant* streams = g_variant_lookup_value(started->get(), "streams", G_VARIANT_TYPE("a(ua{sv})"))) {
-        VariantPtr owned(streams);
+        auto owned = VariantPtr::adopt(streams);
         if (g_variant_n_children(streams) > 0) {
-            VariantPtr first(g_variant_get_child_value(streams, 0));
+            auto first = VariantPtr::adopt(g_variant_get_child_value(streams, 0));
             GVariant* props = nullptr;
             CastStream s;
             g_variant_get(first.get(), "(u@a{sv})", &s.node, &props);
-            VariantPtr owned_props(props);
+            auto owned_props = VariantPtr::adopt(props);
             g_variant_lookup(props, "position", "(ii)", &s.logical.x, &s.logical.y);
             g_variant_lookup(props, "size", "(ii)", &s.logical.w, &s.logical.h);
             stream = s;
@@ -293,12 +285,12 @@ Result<int> PortalSession::open_pipewire_remote() {
     if (handle.empty()) return fail("no screen is shared yet");
     GError* raw = nullptr;
     GUnixFDList* fds = nullptr;
-    VariantPtr reply(g_dbus_connection_call_with_unix_fd_list_sync(
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_with_unix_fd_list_sync(
         bus_.get(), portal_bus, portal_path, screen_cast, "OpenPipeWireRemote",
         g_variant_new("(o@a{sv})", handle.c_str(), g_variant_new_array(G_VARIANT_TYPE("{sv}"), nullptr, 0)),
         G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &fds, nullptr, &raw));
     ErrorPtr error(raw);
-    GObjectPtr<GUnixFDList> owned(fds);
+    auto owned = GObjectPtr<GUnixFDList>::adopt(fds);
     if (!reply || !fds) return fail(error_text(raw, "the desktop portal gave no screen cast connection"));
     gint32 index = -1;
     g_variant_get(reply.get(), "(h)", &index);
@@ -310,7 +302,7 @@ Result<int> PortalSession::open_pipewire_remote() {
 
 Result<void> PortalSession::notify(const char* method, GVariant* args) {
     GError* raw = nullptr;
-    VariantPtr reply(g_dbus_connection_call_sync(bus_.get(), portal_bus, portal_path, remote_desktop, method, args,
+    auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, portal_path, remote_desktop, method, args,
                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
     ErrorPtr error(raw);
     if (!reply) return fail(error_text(raw, "the desktop portal refused the input"));

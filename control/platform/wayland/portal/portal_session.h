@@ -7,16 +7,10 @@
 #include <string>
 
 #include "control/geo.h"
-#include "control/platform/x11/glib_handles.h"
-
+#include "base/glib_handles.h"
 #include "base/result.h"
 
 namespace tarvin::control::portal {
-
-using x11::ErrorPtr;
-using x11::GCharPtr;
-using x11::GObjectPtr;
-using x11::VariantPtr;
 
 // The monitor that the session casts: its PipeWire node and where it lies in the compositor's
 // logical coordinates (the space of absolute pointer motion and of XWayland windows).

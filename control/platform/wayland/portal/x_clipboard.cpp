@@ -22,12 +22,12 @@ constexpr const char* text_targets[] = {"text/plain;charset=utf-8", "text/plain"
 Result<std::unique_ptr<XClipboard>> XClipboard::open(const std::string& display) {
     auto conn = x11::Connection::open(display);
     if (!conn) return Error{conn.error()};
-    const int wake = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (wake < 0) return fail("cannot make the clipboard's wake-up");
-    return std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), wake));
+    Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (!wake) return fail("cannot make the clipboard's wake-up");
+    return std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), std::move(wake)));
 }
 
-XClipboard::XClipboard(std::unique_ptr<x11::Connection> conn, int wake_fd) : conn_(std::move(conn)), wake_fd_(wake_fd) {
+XClipboard::XClipboard(std::unique_ptr<x11::Connection> conn, Fd wake_fd) : conn_(std::move(conn)), wake_fd_(std::move(wake_fd)) {
     ::Display* dpy = conn_->get();
     window_ = XCreateSimpleWindow(dpy, conn_->root(), 0, 0, 1, 1, 0, 0, 0);
     clipboard_ = XInternAtom(dpy, "CLIPBOARD", False);
@@ -44,12 +44,11 @@ XClipboard::~XClipboard() {
     thread_.join();
     XDestroyWindow(conn_->get(), window_);
     XFlush(conn_->get());
-    close(wake_fd_);
 }
 
 void XClipboard::wake() {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const auto n = write(wake_fd_, &one, sizeof one);
+    [[maybe_unused]] const auto n = write(wake_fd_.get(), &one, sizeof one);
 }
 
 std::optional<std::string> XClipboard::text(std::chrono::milliseconds within) {
@@ -83,10 +82,10 @@ void XClipboard::run(std::stop_token stop) {
     ::Display* dpy = conn_->get();
     bool reading = false;
     while (!stop.stop_requested()) {
-        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+        pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {wake_fd_.get(), POLLIN, 0}};
         if (XPending(dpy) == 0) poll(fds, 2, 200);
         std::uint64_t drained = 0;
-        [[maybe_unused]] const auto n = read(wake_fd_, &drained, sizeof drained);
+        [[maybe_unused]] const auto n = read(wake_fd_.get(), &drained, sizeof drained);
 
         {
             std::lock_guard lock(mutex_);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "control/platform/x11/x11_connection.h"
+#include "base/handle.h"
 #include "base/result.h"
 
 namespace tarvin::control::portal {
@@ -35,13 +36,13 @@ public:
     std::uint64_t offered() const;
 
 private:
-    XClipboard(std::unique_ptr<x11::Connection> conn, int wake_fd);
+    XClipboard(std::unique_ptr<x11::Connection> conn, Fd wake_fd);
     void run(std::stop_token stop);
     void handle_events();
     void wake();
 
     std::unique_ptr<x11::Connection> conn_;  // used by the thread only
-    int wake_fd_;
+    Fd wake_fd_;
     unsigned long window_ = 0;
     unsigned long clipboard_ = 0, targets_ = 0, utf8_ = 0, property_ = 0;
 

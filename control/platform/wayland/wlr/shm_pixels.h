@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "control/image.h"
+#include "control/capture/image.h"
 
 namespace tarvin::control::wlr {
 

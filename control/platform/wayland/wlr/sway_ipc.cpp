@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "base/handle.h"
-#include "control/sway_message.h"
+#include "control/sway/sway_message.h"
 
 namespace tarvin::control::wlr {
 

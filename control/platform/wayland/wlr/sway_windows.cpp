@@ -1,7 +1,7 @@
 #include "control/platform/wayland/wlr/sway_windows.h"
 
 #include "control/platform/wayland/wlr/sway_ipc.h"
-#include "control/sway_message.h"
+#include "control/sway/sway_message.h"
 
 namespace tarvin::control::wlr {
 

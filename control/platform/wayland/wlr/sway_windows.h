@@ -2,7 +2,7 @@
 #include <optional>
 #include <vector>
 
-#include "control/sway_tree.h"
+#include "control/sway/sway_tree.h"
 
 namespace tarvin::control::wlr {
 

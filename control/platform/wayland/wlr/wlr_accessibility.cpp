@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "control/platform/wayland/wlr/sway_windows.h"
-#include "control/platform/x11/atspi_elements.h"
-#include "control/platform/x11/focus_search.h"
+#include "control/platform/linux/atspi_elements.h"
+#include "control/platform/linux/focus_search.h"
 #include "wayland/wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace tarvin::control::wlr {
@@ -23,14 +23,14 @@ Focus WlrAccessibility::focus() {
     // AT-SPI first and without the session: a capture holds the session while the compositor
     // copies the screen, and this query runs beside it.
     struct Active {
-        x11::AccessibleRef app, window;
+        linux_shared::AccessibleRef app, window;
         std::string title;
     };
     std::vector<Active> candidates;
-    for (const x11::AccessibleRef& app : atspi_.applications()) {
-        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+    for (const linux_shared::AccessibleRef& app : atspi_.applications()) {
+        for (const linux_shared::AccessibleRef& window : atspi_.children(app)) {
             const auto st = atspi_.states(window);
-            if (st && x11::has_state(*st, ATSPI_STATE_ACTIVE)) candidates.push_back({app, window, atspi_.text(window, "Name")});
+            if (st && linux_shared::has_state(*st, ATSPI_STATE_ACTIVE)) candidates.push_back({app, window, atspi_.text(window, "Name")});
         }
     }
     // The compositor's active window, to pick among windows that AT-SPI reports active.
@@ -49,7 +49,7 @@ Focus WlrAccessibility::focus() {
     const Active* picked = same != candidates.end() ? &*same : candidates.empty() ? nullptr : &candidates.front();
     if (picked)
         return Focus{atspi_.text(picked->app, "Name"), picked->title,
-                     x11::focus_is_password(atspi_, picked->window, std::nullopt)};
+                     linux_shared::focus_is_password(atspi_, picked->window, std::nullopt)};
     if (active) return Focus{active->app_id, active->title, false};
     return {};
 }
@@ -65,20 +65,20 @@ Element WlrAccessibility::element_at(Point at) {
 Element WlrAccessibility::element_in(const ShownWindow& shown, Point at) {
     // An X client reports screen positions; a native Wayland one positions in its window.
     const Point local = shown.xwayland ? at : Point{at.x - shown.content.x, at.y - shown.content.y};
-    std::optional<x11::AccessibleRef> best;
+    std::optional<linux_shared::AccessibleRef> best;
     int best_rank = -1;
-    for (const x11::AccessibleRef& app : atspi_.applications()) {
+    for (const linux_shared::AccessibleRef& app : atspi_.applications()) {
         if (atspi_.pid_of(app.bus) != shown.pid) continue;
-        for (const x11::AccessibleRef& window : atspi_.children(app)) {
+        for (const linux_shared::AccessibleRef& window : atspi_.children(app)) {
             const auto st = atspi_.states(window);
-            if (!st || !x11::has_state(*st, ATSPI_STATE_SHOWING)) continue;
+            if (!st || !linux_shared::has_state(*st, ATSPI_STATE_SHOWING)) continue;
             const int rank = (atspi_.text(window, "Name") == shown.title ? 2 : 0) +
-                             (x11::has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
+                             (linux_shared::has_state(*st, ATSPI_STATE_ACTIVE) ? 1 : 0);
             if (rank > best_rank) best = window, best_rank = rank;
         }
     }
     if (!best) return {};
-    return x11::element_under(atspi_, *best, local);
+    return linux_shared::element_under(atspi_, *best, local);
 }
 
 std::optional<InputTarget> WlrAccessibility::target_at(Point at) {

@@ -4,7 +4,7 @@
 #include "control/platform/accessibility.h"
 #include "control/platform/wayland/wlr/sway_windows.h"
 #include "control/platform/wayland/wlr/wlr_session.h"
-#include "control/platform/x11/atspi_bus.h"
+#include "control/platform/linux/atspi_bus.h"
 
 namespace tarvin::control::wlr {
 
@@ -34,7 +34,7 @@ private:
     Element element_in(const ShownWindow& shown, Point at);
 
     std::shared_ptr<Session> session_;
-    x11::AtspiBus atspi_;
+    linux_shared::AtspiBus atspi_;
 };
 
 }  // namespace tarvin::control::wlr

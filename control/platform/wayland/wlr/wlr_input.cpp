@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "base/unicode_text.h"
-#include "control/platform/x11/evdev_keys.h"
+#include "control/input/held_input.h"
+#include "control/platform/linux/evdev_keys.h"
 #include "wayland/virtual-keyboard-unstable-v1-client-protocol.h"
 #include "wayland/wlr-virtual-pointer-unstable-v1-client-protocol.h"
 
@@ -142,60 +143,33 @@ Result<void> VirtualDevices::prepare(std::u32string_view text) {
 
 namespace {
 
-class WlrSynth final : public InputSynth {
+// A key is pressed as its Linux input code.
+class WlrRaw final : public RawInput<std::uint32_t> {
 public:
-    explicit WlrSynth(std::shared_ptr<VirtualDevices> d) : d_(std::move(d)) {}
-
-    ~WlrSynth() override {
-        auto lock = d_->session().lock();
-        for (auto it = held_keys_.rbegin(); it != held_keys_.rend(); ++it) (void)d_->key(it->code, false);
-        for (auto it = held_buttons_.rbegin(); it != held_buttons_.rend(); ++it) (void)d_->button(*it, false);
-    }
+    explicit WlrRaw(std::shared_ptr<VirtualDevices> d) : d_(std::move(d)) {}
 
     Result<void> move(Point to) override {
         auto lock = d_->session().lock();
         return d_->move(to);
     }
 
-    Result<void> button_down(Button b, int) override {
+    Result<void> button(Button b, bool down) override {
         auto lock = d_->session().lock();
-        held_buttons_.push_back(code_of(b));
-        return d_->button(code_of(b), true);
+        return d_->button(b == Button::left ? BTN_LEFT : BTN_RIGHT, down);
     }
 
-    Result<void> button_up(Button b, int) override {
+    Result<std::uint32_t> resolve(Key k) override {
         auto lock = d_->session().lock();
-        if (auto it = std::find(held_buttons_.begin(), held_buttons_.end(), code_of(b)); it != held_buttons_.end())
-            held_buttons_.erase(it);
-        return d_->button(code_of(b), false);
+        if (k.kind == Key::Kind::character) return d_->key_for(k.ch);
+        // The X11 table numbers keys as Linux input codes plus 8.
+        const auto x = linux_shared::evdev_keycode(k.code);
+        if (!x) return fail("no key for the key code " + std::to_string(k.code));
+        return std::uint32_t{*x} - 8;
     }
 
-    // Applications count double clicks by time and place, as with a real mouse.
-    Result<void> click(Button b, int clicks) override {
-        if (auto r = button_down(b, clicks); !r) return r;
-        return button_up(b, clicks);
-    }
-
-    Result<void> key_down(Key k) override {
+    Result<void> key(const std::uint32_t& code, bool down) override {
         auto lock = d_->session().lock();
-        auto code = resolve(k);
-        if (!code) return Error{code.error()};
-        held_keys_.push_back({k, *code});
-        return d_->key(*code, true);
-    }
-
-    Result<void> key_up(Key k) override {
-        auto lock = d_->session().lock();
-        auto it = std::find_if(held_keys_.rbegin(), held_keys_.rend(), [&](const Held& h) { return h.key == k; });
-        if (it == held_keys_.rend()) return {};
-        const std::uint32_t code = it->code;
-        held_keys_.erase(std::next(it).base());
-        return d_->key(code, false);
-    }
-
-    Result<void> key_click(Key k) override {
-        if (auto r = key_down(k); !r) return r;
-        return key_up(k);
+        return d_->key(code, down);
     }
 
     Result<void> type_text(std::string_view utf8) override {
@@ -218,28 +192,13 @@ public:
     }
 
 private:
-    struct Held {
-        Key key;
-        std::uint32_t code = 0;
-    };
-
-    static std::uint32_t code_of(Button b) { return b == Button::left ? BTN_LEFT : BTN_RIGHT; }
-
-    Result<std::uint32_t> resolve(Key k) {
-        if (k.kind == Key::Kind::character) return d_->key_for(k.ch);
-        // The X11 table numbers keys as Linux input codes plus 8.
-        const auto x = x11::evdev_keycode(k.code);
-        if (!x) return fail("no key for the key code " + std::to_string(k.code));
-        return std::uint32_t{*x} - 8;
-    }
-
     std::shared_ptr<VirtualDevices> d_;
-    std::vector<Held> held_keys_;
-    std::vector<std::uint32_t> held_buttons_;
 };
 
 }  // namespace
 
-Result<std::unique_ptr<InputSynth>> WlrInput::create() { return std::unique_ptr<InputSynth>(new WlrSynth(devices_)); }
+Result<std::unique_ptr<InputSynth>> WlrInput::create() {
+    return std::unique_ptr<InputSynth>(new HeldInput<std::uint32_t>(std::make_unique<WlrRaw>(devices_)));
+}
 
 }  // namespace tarvin::control::wlr

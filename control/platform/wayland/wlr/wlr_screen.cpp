@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "control/platform/wayland/wlr/shm_pixels.h"
-#include "control/shm_frame.h"
+#include "control/capture/shm_frame.h"
 #include "wayland/wlr-screencopy-unstable-v1-client-protocol.h"
 
 namespace tarvin::control::wlr {
