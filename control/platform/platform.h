@@ -18,6 +18,7 @@ struct Limits {
     bool element_names = true;  // the element under any point of the screen can be named
     bool keyboard_typing = true;     // every character is typed with keys (else some go by the clipboard)
     bool permission_dialog = false;  // request_perm opens the desktop's own dialog, which grants both
+    bool silent_grant = false;       // the desktop grants control without asking the person (only a notice)
 };
 
 // Everything computer control needs from the system, held by the host as one object.

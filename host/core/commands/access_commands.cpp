@@ -53,7 +53,8 @@ Result<Json> control_limits(Services& s, const Call&) {
                 {"pointer_moves", l.pointer_moves},
                 {"element_names", l.element_names},
                 {"keyboard_typing", l.keyboard_typing},
-                {"permission_dialog", l.permission_dialog}};
+                {"permission_dialog", l.permission_dialog},
+                {"silent_grant", l.silent_grant}};
 }
 
 Result<Json> request_perm(Services& s, const Call& call) {

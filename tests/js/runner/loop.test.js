@@ -887,6 +887,19 @@ const SCENARIOS = [
     },
   },
   {
+    name: 'a desktop that grants control without asking: the consent says it is the only question',
+    consent: false,
+    host: { limits: { ...PORTAL, silent_grant: true }, perms: () => ({ screen: false, accessibility: false }), requestPerm: () => true },
+    plan: { steps: [done()] },
+    answer: () => true,
+    check(r) {
+      const { list } = r.view.dialogs[0];
+      assert.equal(list.length, 6);
+      assert.match(list[5], /چیزی از تو نمی‌پرسد/);
+      assert.equal(r.last.status, 'done');
+    },
+  },
+  {
     name: 'a desktop whose session already runs asks nothing again',
     host: { limits: PORTAL, requestPerm: () => assert.fail('asked again') },
     plan: { steps: [done()] },

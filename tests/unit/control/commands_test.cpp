@@ -163,7 +163,8 @@ TEST(ControlCommands, WithoutTheFrontWindowRememberAndRestoreDoNothingAndSaySo) 
                     {"pointer_moves", true},
                     {"element_names", true},
                     {"keyboard_typing", true},
-                    {"permission_dialog", false}}));
+                    {"permission_dialog", false},
+                    {"silent_grant", false}}));
 }
 
 TEST(ControlCommands, PermissionsPassThrough) {

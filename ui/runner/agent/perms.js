@@ -112,6 +112,7 @@ export function permOps({ S, host, view, sleep, store, log, face }) {
     const list = [...DLG.consent.list];
     if (S.limits?.esc_twice === false) list[list.length - 1] = CONSENT_DESKTOP.noEsc;
     if (S.limits?.keyboard_typing === false) list.push(CONSENT_DESKTOP.clipboard);
+    if (S.limits?.silent_grant === true) list.push(CONSENT_DESKTOP.silentGrant);
     const answer = await face.dialog({ title, yes, no, list });
     if (answer === true) store.set('consent', '1');
     return answer === true;

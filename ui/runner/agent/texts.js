@@ -57,9 +57,10 @@ export const DLG = {
   },
 };
 
-// Consent lines for desktops that type or stop differently (Wayland through the desktop portal).
+// Consent lines for desktops that type, stop or grant control differently (Wayland through the desktop portal).
 export const CONSENT_DESKTOP = {
   clipboard: 'روی این میزکار، حرف‌هایی که چیدمان صفحه‌کلیدت ندارد (مثل فارسی روی چیدمان انگلیسی) با کلیپ‌بورد چسبانده می‌شوند و تاروین بعد از آن متن خودت را به کلیپ‌بورد برمی‌گرداند.',
+  silentGrant: 'روی این میزکار، خود میزکار پیش از دادن کنترل موس و کیبورد چیزی از تو نمی‌پرسد و فقط یک اعلان نشان می‌دهد؛ همین تأیید تنها پرسش پیش از کار است.',
   noEsc: 'تا وقتی کار می‌کند به موس و کیبورد دست نزن. روی این میزکار توقف با دو بار Esc در دسترس نیست؛ برای توقف «توقف» را بزن یا از گفتگو متوقفش کن.',
 };
 

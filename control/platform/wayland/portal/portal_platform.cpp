@@ -1,10 +1,13 @@
 #include "control/platform/wayland/portal/portal_platform.h"
 
+#include <cstdlib>
+
 #include "control/platform/wayland/portal/portal_accessibility.h"
 #include "control/platform/wayland/portal/portal_input.h"
 #include "control/platform/wayland/portal/portal_permissions.h"
 #include "control/platform/wayland/portal/portal_probe.h"
 #include "control/platform/wayland/portal/portal_screen.h"
+#include "control/platform/linux/desktop_name.h"
 #include "control/platform/x11/x11_probe.h"
 #include "control/activity/sampling_probe.h"
 #include "control/system_clock.h"
@@ -43,6 +46,10 @@ Result<std::unique_ptr<Platform>> make_portal_platform() {
     p->limits.element_names = false;  // only XWayland windows show where they are
     p->limits.keyboard_typing = false;
     p->limits.permission_dialog = true;
+    // KDE's portal shows no dialog to a program outside a sandbox: the app's consent is the
+    // person's only question there, and it says so.
+    const char* desktop = std::getenv("XDG_CURRENT_DESKTOP");
+    p->limits.silent_grant = desktop && linux_shared::is_kde(desktop);
     return p;
 }
 
