@@ -50,7 +50,7 @@ std::string base64_encode(std::span<const std::uint8_t> bytes) {
 }
 
 Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
-    if (text.size() % 4 != 0) return fail("Invalid Base64 length");
+    if (text.size() % 4 != 0) return fail(ErrorKind::invalid, "Invalid Base64 length");
     std::size_t pad = 0;
     if (!text.empty() && text.back() == '=') pad = (text.size() >= 2 && text[text.size() - 2] == '=') ? 2 : 1;
     // Sized once and written in place: a video's bytes are never copied or regrown.
@@ -65,12 +65,13 @@ Result<std::vector<std::uint8_t>> base64_decode(std::string_view text) {
             if (c == '=' && last && k >= 4 - pad) {
                 v = 0;
             } else if (v < 0) {
-                return fail("Invalid Base64 symbol at offset " + std::to_string(i + k));
+                return fail(ErrorKind::invalid, "Invalid Base64 symbol at offset " + std::to_string(i + k));
             }
             t = (t << 6) | static_cast<std::uint32_t>(v);
         }
         const std::size_t kept = last ? 3 - pad : 3;
-        if (last && (t & (0xFFFFFFu >> (8 * kept)))) return fail("Invalid Base64 last symbol: bits left over");
+        if (last && (t & (0xFFFFFFu >> (8 * kept))))
+            return fail(ErrorKind::invalid, "Invalid Base64 last symbol: bits left over");
         for (std::size_t b = 0; b < kept; ++b) *o++ = static_cast<std::uint8_t>(t >> (16 - 8 * b));
     }
     return out;

@@ -1,18 +1,42 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <utility>
 #include <variant>
 
 namespace tarvin {
 
-// The error side of a command body: one text, shown to the page as it stands.
+// What kind of failure an error is. The page chooses the person's words by kind; the text keeps
+// the detail for the model and the log.
+enum class ErrorKind {
+    refused,      // asked and said no: the guard, the person, the display server, a portal
+    unavailable,  // what the call needs is not there: no display, no service, no file
+    lost,         // a connection that was there went away
+    timed_out,    // no answer came in time
+    invalid,      // the call itself was wrong: a missing, malformed or out-of-range argument
+};
+
+// The kind's name on the page's side of the bridge.
+constexpr std::string_view kind_name(ErrorKind kind) {
+    switch (kind) {
+        case ErrorKind::refused: return "refused";
+        case ErrorKind::unavailable: return "unavailable";
+        case ErrorKind::lost: return "lost";
+        case ErrorKind::timed_out: return "timed_out";
+        case ErrorKind::invalid: return "invalid";
+    }
+    return "unavailable";
+}
+
+// The error side of a command body: its kind, and one text shown to the page as it stands.
 struct Error {
+    ErrorKind kind;
     std::string text;
 };
 
-inline Error fail(std::string text) { return Error{std::move(text)}; }
+inline Error fail(ErrorKind kind, std::string text) { return Error{kind, std::move(text)}; }
 
-// A value or an error text, for command bodies and the platform calls they make.
+// A value or an error, for command bodies and the platform calls they make.
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -28,7 +52,10 @@ public:
     const T* operator->() const { return &value(); }
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
-    const std::string& error() const { return std::get<1>(v_).text; }
+    // The whole error, to pass on with its kind.
+    const Error& failure() const { return std::get<1>(v_); }
+    const std::string& error() const { return failure().text; }
+    ErrorKind kind() const { return failure().kind; }
 
 private:
     std::variant<T, Error> v_;
@@ -38,15 +65,17 @@ template <>
 class [[nodiscard]] Result<void> {
 public:
     Result() = default;
-    Result(Error error) : ok_(false), error_(std::move(error.text)) {}
+    Result(Error error) : ok_(false), error_(std::move(error)) {}
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    const std::string& error() const { return error_; }
+    const Error& failure() const { return error_; }
+    const std::string& error() const { return error_.text; }
+    ErrorKind kind() const { return error_.kind; }
 
 private:
     bool ok_ = true;
-    std::string error_;
+    Error error_{ErrorKind::unavailable, {}};
 };
 
 }  // namespace tarvin

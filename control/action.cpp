@@ -71,35 +71,39 @@ Result<std::int32_t> read_i32(const Json& v, std::string_view field) {
     constexpr auto hi = std::numeric_limits<std::int32_t>::max();
     if (v.is_number_unsigned()) {
         if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
-            return fail("invalid value: " + describe(v) + ", expected i32" + in_field(field));
+            return fail(ErrorKind::invalid, "invalid value: " + describe(v) + ", expected i32" + in_field(field));
         return static_cast<std::int32_t>(v.get<std::uint64_t>());
     }
     if (v.is_number_integer()) {
         const auto i = v.get<std::int64_t>();
-        if (i < lo || i > hi) return fail("invalid value: " + describe(v) + ", expected i32" + in_field(field));
+        if (i < lo || i > hi)
+            return fail(ErrorKind::invalid, "invalid value: " + describe(v) + ", expected i32" + in_field(field));
         return static_cast<std::int32_t>(i);
     }
-    return fail("invalid type: " + describe(v) + ", expected i32" + in_field(field));
+    return fail(ErrorKind::invalid, "invalid type: " + describe(v) + ", expected i32" + in_field(field));
 }
 
 Result<void> read_member(const Json& object, const Member& m, Action& a) {
     const auto it = object.find(std::string(m.name));
-    if (it == object.end()) return fail("missing field `" + std::string(m.name) + "`");
+    if (it == object.end()) return fail(ErrorKind::invalid, "missing field `" + std::string(m.name) + "`");
     const Json& v = *it;
     switch (m.want) {
         case Want::text: {
-            if (!v.is_string()) return fail("invalid type: " + describe(v) + ", expected a string" + in_field(m.name));
+            if (!v.is_string())
+                return fail(ErrorKind::invalid,
+                            "invalid type: " + describe(v) + ", expected a string" + in_field(m.name));
             a.text = v.get<std::string>();
             return {};
         }
         case Want::number: {
-            if (!v.is_number()) return fail("invalid type: " + describe(v) + ", expected f64" + in_field(m.name));
+            if (!v.is_number())
+                return fail(ErrorKind::invalid, "invalid type: " + describe(v) + ", expected f64" + in_field(m.name));
             a.seconds = v.get<double>();
             return {};
         }
         case Want::i32: {
             auto i = read_i32(v, m.name);
-            if (!i) return Error{i.error()};
+            if (!i) return i.failure();
             if (m.name == "x") a.x = *i;
             else if (m.name == "y") a.y = *i;
             else if (m.name == "x2") a.x2 = *i;
@@ -112,25 +116,28 @@ Result<void> read_member(const Json& object, const Member& m, Action& a) {
 }
 
 Result<Action> decode(const Json& value, const std::set<std::string>& duplicated) {
-    if (!value.is_object()) return fail("invalid type: " + describe(value) + ", expected an action object");
+    if (!value.is_object())
+        return fail(ErrorKind::invalid, "invalid type: " + describe(value) + ", expected an action object");
     const auto type = value.find("type");
-    if (type == value.end()) return fail("missing field `type`");
-    if (!type->is_string()) return fail("invalid type: " + describe(*type) + ", expected a string" + in_field("type"));
-    if (duplicated.contains("type")) return fail("duplicate field `type`");
+    if (type == value.end()) return fail(ErrorKind::invalid, "missing field `type`");
+    if (!type->is_string())
+        return fail(ErrorKind::invalid, "invalid type: " + describe(*type) + ", expected a string" + in_field("type"));
+    if (duplicated.contains("type")) return fail(ErrorKind::invalid, "duplicate field `type`");
     const std::string& name = type->get_ref<const std::string&>();
     for (const Kind& kind : kinds()) {
         if (kind.name != name) continue;
         Action a;
         a.type = kind.type;
         for (const Member& m : kind.members) {
-            if (duplicated.contains(std::string(m.name))) return fail("duplicate field `" + std::string(m.name) + "`");
-            if (auto read = read_member(value, m, a); !read) return Error{read.error()};
+            if (duplicated.contains(std::string(m.name)))
+                return fail(ErrorKind::invalid, "duplicate field `" + std::string(m.name) + "`");
+            if (auto read = read_member(value, m, a); !read) return read.failure();
         }
         if (const auto target = value.find("target"); target != value.end() && target->is_string())
             a.target = target->get<std::string>();
         return a;
     }
-    return fail("unknown variant `" + name + "`, expected one of " + expected_kinds());
+    return fail(ErrorKind::invalid, "unknown variant `" + name + "`, expected one of " + expected_kinds());
 }
 
 }  // namespace
@@ -152,7 +159,7 @@ Result<Action> decode_action(std::string_view json_text) {
     try {
         value = Json::parse(json_text.begin(), json_text.end(), note_keys);
     } catch (const Json::exception& e) {
-        return fail(e.what());
+        return fail(ErrorKind::invalid, e.what());
     }
     return decode(value, duplicated);
 }

@@ -111,7 +111,7 @@ Result<std::jthread> start_watcher(ActivityProbe& probe, Clock& clock, ActivityG
             while (!stop.stop_requested()) w.step();
         });
     } catch (const std::system_error& e) {
-        return fail(e.what());
+        return fail(ErrorKind::unavailable, e.what());
     }
 }
 

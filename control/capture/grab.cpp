@@ -28,8 +28,8 @@ Buffers& buffers() {
 
 Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<const Rect> windows) {
     auto displays = screen.displays();
-    if (!displays) return Error{displays.error()};
-    if (displays->empty()) return fail("صفحه‌نمایشی پیدا نشد");
+    if (!displays) return displays.failure();
+    if (displays->empty()) return fail(ErrorKind::unavailable, "صفحه‌نمایشی پیدا نشد");
     const auto main = std::find_if(displays->begin(), displays->end(), [](const Display& d) { return d.main; });
     const Display& display = main != displays->end() ? *main : displays->front();
     const Rect& bounds = display.bounds;
@@ -44,7 +44,7 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
     } catch (const std::system_error&) {
         focus = std::async(std::launch::deferred, [&access] { return access.focus(); });
     }
-    if (auto captured = screen.capture(display, b.frame); !captured) return Error{captured.error()};
+    if (auto captured = screen.capture(display, b.frame); !captured) return captured.failure();
 
     // One scale for both axes, taken from the width.
     const double s = static_cast<double>(b.frame.width) / (bounds.w == 0 ? 1.0 : static_cast<double>(bounds.w));
@@ -55,7 +55,7 @@ Result<Grabbed> grab(ScreenSource& screen, Accessibility& access, std::span<cons
         windows = scaled;
     }
     auto jpeg = b.encoder.encode(b.frame, to_i32(bounds.x * s), to_i32(bounds.y * s), windows);
-    if (!jpeg) return Error{jpeg.error()};  // the future waits for the query as it goes
+    if (!jpeg) return jpeg.failure();  // the future waits for the query as it goes
 
     Grabbed g;
     g.shot.focus = focus.get();

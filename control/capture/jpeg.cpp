@@ -181,17 +181,18 @@ JpegEncoder::~JpegEncoder() = default;
 Result<std::span<const std::uint8_t>> JpegEncoder::encode_rgbx(const std::uint8_t* pixels, std::uint32_t w,
                                                                std::uint32_t h, int quality, const RowsReady& ready) {
     if (w == 0 || h == 0 || w > JPEG_MAX_DIMENSION || h > JPEG_MAX_DIMENSION)
-        return fail("cannot encode an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        return fail(ErrorKind::unavailable,
+                    "cannot encode an image of " + std::to_string(w) + " x " + std::to_string(h) + " pixels");
     if (!state_) {
         auto state = std::make_unique<State>();
-        if (!state->create()) return fail(state->error.message);
+        if (!state->create()) return fail(ErrorKind::unavailable, state->error.message);
         state_ = std::move(state);
     }
     // At most 3 bytes a pixel of the picture padded to whole 16 x 16 blocks, and the headers:
     // the bound libjpeg-turbo gives for 4:2:0.
     const std::size_t bound = ((std::size_t{w} + 15) & ~std::size_t{15}) * ((std::size_t{h} + 15) & ~std::size_t{15}) * 3 + 2048;
     if (state_->out.size() < bound) state_->out.resize(bound);
-    if (!state_->compress(pixels, w, h, quality, ready)) return fail(state_->error.message);
+    if (!state_->compress(pixels, w, h, quality, ready)) return fail(ErrorKind::unavailable, state_->error.message);
     return std::span<const std::uint8_t>(state_->out.data(), state_->out.size() - state_->dest.free_in_buffer);
 }
 

@@ -70,7 +70,7 @@ Result<Jpeg> ShotEncoder::encode(Image& frame, std::int32_t ox, std::int32_t oy,
 }
 
 Result<Jpeg> ShotEncoder::finish(Result<std::span<const std::uint8_t>> bytes, std::uint32_t w, std::uint32_t h) {
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.failure();
     return Jpeg{*bytes, w, h};
 }
 

@@ -70,7 +70,7 @@ public:
 
     Result<void> key_down(Key k) override {
         auto stroke = raw_->resolve(k);
-        if (!stroke) return Error{stroke.error()};
+        if (!stroke) return stroke.failure();
         keys_.push_back({k, *stroke});
         return raw_->key(*stroke, true);
     }

@@ -60,12 +60,12 @@ Result<std::vector<Key>> parse_keys(std::string_view keys) {
         const std::string_view piece = keys.substr(at, plus - at);
         at = plus + 1;
         if (piece.empty()) continue;
-        if (out.size() == max_key_pieces) return fail("ترکیب کلید بیش از ۵۰ کلید دارد");
+        if (out.size() == max_key_pieces) return fail(ErrorKind::invalid, "ترکیب کلید بیش از ۵۰ کلید دارد");
         const auto key = key_of(piece);
-        if (!key) return fail("کلید ناشناخته: " + std::string(piece));
+        if (!key) return fail(ErrorKind::invalid, "کلید ناشناخته: " + std::string(piece));
         out.push_back(*key);
     }
-    if (out.empty()) return fail("کلیدی داده نشد");
+    if (out.empty()) return fail(ErrorKind::invalid, "کلیدی داده نشد");
     return out;
 }
 

@@ -73,7 +73,7 @@ public:
             case Action::Type::scroll: return scroll(a);
             case Action::Type::wait: return wait(a);
         }
-        return fail("unknown action");
+        return fail(ErrorKind::invalid, "unknown action");
     }
 
 private:
@@ -93,7 +93,7 @@ private:
     Result<Point> go_to(std::int32_t x, std::int32_t y) {
         const Point p = to_screen(geo_, x, y);
         quiet_for(quiet_move);
-        if (auto r = synth_.move(p); !r) return Error{r.error()};
+        if (auto r = synth_.move(p); !r) return r.failure();
         gate_.expect_pointer(p.x, p.y);
         clock_.sleep(after_move);
         return p;
@@ -103,12 +103,12 @@ private:
     Result<Performed> pointer(const Action& a, Button b, int clicks, std::string_view said) {
         if (clicks > 0) {
             if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
-            if (gate_.stop_requested()) return fail(stopped_before);
+            if (gate_.stop_requested()) return fail(ErrorKind::refused, stopped_before);
         }
-        if (auto p = go_to(a.x, a.y); !p) return Error{p.error()};
+        if (auto p = go_to(a.x, a.y); !p) return p.failure();
         for (int i = 1; i <= clicks; ++i) {
             if (i > 1) clock_.sleep(between_clicks);
-            if (auto r = synth_.click(b, i); !r) return Error{r.error()};
+            if (auto r = synth_.click(b, i); !r) return r.failure();
         }
         return Performed{std::string(said) + at(a.x, a.y) + ".", {}};
     }
@@ -117,10 +117,10 @@ private:
     Result<Performed> drag(const Action& a) {
         if (auto no = check_point(a.x, a.y, Guard::PointUse::press, a)) return refused(*no);
         if (auto no = check_point(a.x2, a.y2, Guard::PointUse::drag_end, a)) return refused(*no);
-        if (gate_.stop_requested()) return fail(stopped_before);
+        if (gate_.stop_requested()) return fail(ErrorKind::refused, stopped_before);
         const auto start = go_to(a.x, a.y);
-        if (!start) return Error{start.error()};
-        if (auto r = synth_.button_down(Button::left); !r) return Error{r.error()};
+        if (!start) return start.failure();
+        if (auto r = synth_.button_down(Button::left); !r) return r.failure();
         const Point to = to_screen(geo_, a.x2, a.y2);
         const std::int32_t dx = wrap_sub(to.x, start->x);
         const std::int32_t dy = wrap_sub(to.y, start->y);
@@ -129,11 +129,11 @@ private:
             // 64-bit so that k * d cannot overflow; the division truncates toward zero.
             const Point p{static_cast<std::int32_t>(start->x + k * dx / drag_steps),
                           static_cast<std::int32_t>(start->y + k * dy / drag_steps)};
-            if (auto r = synth_.move(p); !r) return Error{r.error()};
+            if (auto r = synth_.move(p); !r) return r.failure();
             gate_.expect_pointer(p.x, p.y);
             clock_.sleep(drag_step);
         }
-        if (auto r = synth_.button_up(Button::left); !r) return Error{r.error()};
+        if (auto r = synth_.button_up(Button::left); !r) return r.failure();
         return Performed{"Dragged from " + at(a.x, a.y) + " to " + at(a.x2, a.y2) + ".", {}};
     }
 
@@ -141,13 +141,13 @@ private:
     // had time to follow a piece before that ended in a tab, a line break or Escape.
     Result<Performed> type(const Action& a) {
         const std::size_t n = count_scalars(a.text);
-        if (n > max_type_chars) return fail("متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
+        if (n > max_type_chars) return fail(ErrorKind::invalid, "متن برای تایپ بیش از ۱۰٬۰۰۰ نویسه است");
         quiet_for(quiet_action + quiet_per_char * n);
         const TypingMark mark(gate_, a.text.find('\x1b') == std::string::npos);
         std::size_t typed = 0;
         bool moved = false;  // the piece before ended in a tab, a line break or Escape
         for (std::string_view rest = a.text; !rest.empty();) {
-            if (gate_.stop_requested()) return fail(stopped_typing);
+            if (gate_.stop_requested()) return fail(ErrorKind::refused, stopped_typing);
             const std::size_t most = synth_.pastes(rest) ? rest.size() : type_piece;
             const std::string_view piece = rest.substr(0, type_piece_bytes(rest, most));
             KeyUse use = typing_use(piece);
@@ -157,8 +157,8 @@ private:
             moved = ends_moving_focus(piece);
             if (auto no = refusal(guard_.at_focus(use)))
                 return refused(*no, typed ? "Typed " + std::to_string(typed) + " of " + std::to_string(n) + " characters." : "");
-            if (gate_.stop_requested()) return fail(stopped_typing);
-            if (auto r = synth_.type_text(piece); !r) return Error{r.error()};
+            if (gate_.stop_requested()) return fail(ErrorKind::refused, stopped_typing);
+            if (auto r = synth_.type_text(piece); !r) return r.failure();
             typed += count_scalars(piece);
             rest.remove_prefix(piece.size());
         }
@@ -169,7 +169,7 @@ private:
     // down, after the focus had time to follow the keys before it.
     Result<Performed> key(const Action& a) {
         auto keys = parse_keys(a.text);
-        if (!keys) return Error{keys.error()};
+        if (!keys) return keys.failure();
         const std::vector<KeyUse> uses = key_uses(*keys);
         const std::size_t last = keys->size() - 1;
         std::size_t down = 0;      // keys held down so far
@@ -196,19 +196,19 @@ private:
             (void)synth_.key_up((*keys)[i]);  // the synthesizer releases it when discarded anyway
             clock_.sleep(after_modifier);
         }
-        if (!sent) return Error{sent.error()};
+        if (!sent) return sent.failure();
         if (no) return refused(*no);
         return Performed{"Pressed " + a.text + ".", {}};
     }
 
     Result<Performed> scroll(const Action& a) {
         if (auto no = check_point(a.x, a.y, Guard::PointUse::scroll, a)) return refused(*no);
-        if (auto p = go_to(a.x, a.y); !p) return Error{p.error()};
+        if (auto p = go_to(a.x, a.y); !p) return p.failure();
         const std::int32_t n = std::clamp(a.amount, 1, 15);
         const bool horizontal = a.text == "left" || a.text == "right";
         const bool back = a.text == "up" || a.text == "left";
         if (auto r = synth_.scroll(horizontal ? Axis::horizontal : Axis::vertical, back ? -n : n); !r)
-            return Error{r.error()};
+            return r.failure();
         return Performed{"Scrolled " + a.text + " " + std::to_string(n) + ".", {}};
     }
 
@@ -254,7 +254,7 @@ std::string shortest_decimal(double v) {
 Result<Performed> act(InputFactory& input, Clock& clock, ActivityGate& gate, const Geo& geo, const Action& action,
                       Guard& guard, bool confirmed) {
     auto synth = input.create();
-    if (!synth) return Error{synth.error()};
+    if (!synth) return synth.failure();
     gate.set_quiet_until(clock.now_ms() + quiet_action);
     auto done = Performer(**synth, clock, gate, geo, guard, confirmed).run(action);
     if (done) gate.set_quiet_until(clock.now_ms() + quiet_after);

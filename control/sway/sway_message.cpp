@@ -34,19 +34,21 @@ std::string sway_request(std::uint32_t type, std::string_view payload) {
 Result<std::string> read_sway_reply(ByteSource& from, std::uint32_t type,
                                     std::chrono::steady_clock::time_point deadline, std::size_t max_reply) {
     char header[header_size];
-    if (!read_exactly(from, header, sizeof header, deadline)) return fail("sway did not answer in time");
-    if (std::memcmp(header, magic, sizeof magic) != 0) return fail("sway's answer is not an IPC message");
+    if (!read_exactly(from, header, sizeof header, deadline))
+        return fail(ErrorKind::timed_out, "sway did not answer in time");
+    if (std::memcmp(header, magic, sizeof magic) != 0)
+        return fail(ErrorKind::unavailable, "sway's answer is not an IPC message");
     std::uint32_t length = 0, answered = 0;
     std::memcpy(&length, header + sizeof magic, 4);
     std::memcpy(&answered, header + sizeof magic + 4, 4);
-    if (answered != type) return fail("sway answered another question");
-    if (length > max_reply) return fail("sway's answer is too long");
+    if (answered != type) return fail(ErrorKind::unavailable, "sway answered another question");
+    if (length > max_reply) return fail(ErrorKind::unavailable, "sway's answer is too long");
     std::string body;
     while (body.size() < length) {
         const std::size_t have = body.size();
         body.resize(std::min<std::size_t>(length, have + growth));
         if (!read_exactly(from, body.data() + have, body.size() - have, deadline))
-            return fail("sway did not answer in time");
+            return fail(ErrorKind::timed_out, "sway did not answer in time");
     }
     return body;
 }

@@ -25,6 +25,10 @@ struct CallMessage {
 // or without a command name; missing `args` reads as no arguments.
 Result<CallMessage> parse_call(std::string_view text);
 
+// A failed call as the page's bridge receives it: {"error": text, "kind": name of the kind}.
+// The page words the failure for the person by its kind; the text keeps the detail.
+Json error_reply(const Error& error);
+
 // Runs page calls: checks the call, then runs the body inline (UI commands) or on a worker.
 // `reply` runs on the thread that ran the body; the shell carries it to the page.
 class Bridge {

@@ -107,20 +107,20 @@ std::string_view type_name(ArgType type) {
 std::optional<Error> check_call(const Command* command, std::string_view name, std::string_view window,
                                 const Json& args) {
     const std::string cmd(name);
-    if (!command) return Error{"command " + cmd + " not found"};
+    if (!command) return Error{ErrorKind::invalid, "command " + cmd + " not found"};
     if (!(command->grants & grant_of_window(window)))
-        return Error{cmd + " not allowed on window " + std::string(window)};
+        return Error{ErrorKind::refused, cmd + " not allowed on window " + std::string(window)};
     if (!args.is_object() && !args.is_null())
-        return Error{"invalid args for command " + cmd + ": expected an object of named arguments"};
+        return Error{ErrorKind::invalid, "invalid args for command " + cmd + ": expected an object of named arguments"};
     for (const Arg& arg : command->args) {
         const std::string arg_name(arg.name);
         const bool present = args.is_object() && args.contains(arg_name);
         if (!present || (args.at(arg_name).is_null() && arg.type != ArgType::any))
-            return Error{"invalid args `" + arg_name + "` for command `" + cmd + "`: command " + cmd +
-                         " missing required key " + arg_name};
+            return Error{ErrorKind::invalid, "invalid args `" + arg_name + "` for command `" + cmd + "`: command " +
+                                                 cmd + " missing required key " + arg_name};
         if (!has_type(args.at(arg_name), arg.type))
-            return Error{"invalid args `" + arg_name + "` for command `" + cmd + "`: invalid type: expected " +
-                         std::string(type_name(arg.type))};
+            return Error{ErrorKind::invalid, "invalid args `" + arg_name + "` for command `" + cmd +
+                                                 "`: invalid type: expected " + std::string(type_name(arg.type))};
     }
     return std::nullopt;
 }

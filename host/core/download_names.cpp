@@ -38,7 +38,7 @@ Result<bool> exists_on_disk(const std::filesystem::path& p) {
     std::error_code ec;
     const auto status = std::filesystem::symlink_status(p, ec);
     if (status.type() == std::filesystem::file_type::not_found) return false;
-    if (ec) return fail(ec.message());
+    if (ec) return fail(ErrorKind::unavailable, ec.message());
     return true;
 }
 }  // namespace
@@ -69,29 +69,29 @@ Result<std::filesystem::path> free_path(const std::filesystem::path& folder, std
         if (!tried.insert(file_name).second) continue;
         auto candidate = folder / file_name;
         const auto taken = exists(candidate);
-        if (!taken) return fail(unchecked_name + taken.error());
+        if (!taken) return fail(ErrorKind::unavailable, unchecked_name + taken.error());
         if (!*taken) return candidate;
     }
-    return fail(no_free_name);
+    return fail(ErrorKind::unavailable, no_free_name);
 }
 
 Result<NewFile> create_new_file(const std::filesystem::path& folder, std::string_view name) {
     std::error_code made;
     std::filesystem::create_directories(folder, made);
-    if (made) return fail(made.message());
+    if (made) return fail(ErrorKind::unavailable, made.message());
     // A file that appears after the search makes the exclusive open fail; the search then
     // starts again and finds the next free name.
     for (int attempt = 0; attempt <= max_variant; ++attempt) {
         auto path = free_path(folder, name, exists_on_disk);
-        if (!path) return Error{path.error()};
+        if (!path) return path.failure();
         FilePtr file(std::fopen(path->c_str(), "wbx"));
         if (!file) {
             if (errno == EEXIST) continue;
-            return fail(std::strerror(errno));
+            return fail(ErrorKind::unavailable, std::strerror(errno));
         }
         return NewFile{std::move(*path), std::move(file)};
     }
-    return fail(no_free_name);
+    return fail(ErrorKind::unavailable, no_free_name);
 }
 
 Result<void> close_written_file(NewFile file, bool written) {
@@ -101,16 +101,16 @@ Result<void> close_written_file(NewFile file, bool written) {
     const int why = written ? errno : write_errno;
     std::error_code ec;
     std::filesystem::remove(file.path, ec);
-    return fail(std::strerror(why));
+    return fail(ErrorKind::unavailable, std::strerror(why));
 }
 
 Result<std::filesystem::path> save_new_file(const std::filesystem::path& folder, std::string_view name,
                                             std::span<const std::uint8_t> bytes) {
     auto made = create_new_file(folder, name);
-    if (!made) return Error{made.error()};
+    if (!made) return made.failure();
     const bool written = std::fwrite(bytes.data(), 1, bytes.size(), made->file.get()) == bytes.size();
     auto path = made->path;
-    if (auto closed = close_written_file(std::move(*made), written); !closed) return Error{closed.error()};
+    if (auto closed = close_written_file(std::move(*made), written); !closed) return closed.failure();
     return path;
 }
 

@@ -133,12 +133,12 @@ std::optional<std::string> mend_lone_surrogates(std::string_view text) {
 }  // namespace
 
 Result<Json> parse_strict_json(std::string_view text, std::size_t max_depth) {
-    if (text.find('\0') != std::string_view::npos) return fail("a NUL byte is not JSON text");
-    if (text.starts_with("\xEF\xBB\xBF")) return fail("a byte-order mark is not JSON text");
+    if (text.find('\0') != std::string_view::npos) return fail(ErrorKind::invalid, "a NUL byte is not JSON text");
+    if (text.starts_with("\xEF\xBB\xBF")) return fail(ErrorKind::invalid, "a byte-order mark is not JSON text");
     const auto mended = mend_lone_surrogates(text);
     const std::string_view source = mended ? std::string_view(*mended) : text;
     Builder builder(max_depth);
-    if (!Json::sax_parse(source.begin(), source.end(), &builder)) return fail(builder.error);
+    if (!Json::sax_parse(source.begin(), source.end(), &builder)) return fail(ErrorKind::invalid, builder.error);
     return std::move(builder.root);
 }
 

@@ -52,15 +52,17 @@ Result<void> apply_plan(Shell& shell, const WindowPlan& plan) {
     return answer;
 }
 
-Error window_not_found(std::string_view window) { return Error{"window not found: " + std::string(window)}; }
+Error window_not_found(std::string_view window) {
+    return Error{ErrorKind::unavailable, "window not found: " + std::string(window)};
+}
 
 Result<WindowFacts> read_window_facts(Shell& shell, std::string_view window) {
     if (!shell.has_window(window)) return window_not_found(window);
     auto monitor = shell.primary_monitor(window);
     if (monitor && !monitor.value()) monitor = shell.current_monitor(window);
-    if (!monitor) return fail(monitor.error());
+    if (!monitor) return monitor.failure();
     const auto visible = shell.is_visible(window);
-    if (!visible) return fail(visible.error());
+    if (!visible) return visible.failure();
     return WindowFacts{monitor.value(), visible.value()};
 }
 

@@ -16,7 +16,7 @@ namespace {
 const char* const window_title = "تاروین";
 
 // Once the app has begun to close, its windows are no longer touched.
-Error closing() { return Error{"the app is closing"}; }
+Error closing() { return Error{ErrorKind::unavailable, "the app is closing"}; }
 
 // The answer of a shell operation run on the UI thread, or the closing error.
 template <class R>

@@ -141,7 +141,7 @@ void Application::start_control() {
 void Application::on_call(WebWindow& from, std::string message, std::shared_ptr<PendingReply> reply) {
     calls_->push(std::move(message), [this, window = from.label(), reply = std::move(reply)](Result<CallMessage> call) {
         if (!call) {
-            reply->answer(Error{call.error()});
+            reply->answer(call.failure());
             return;
         }
         bridge_->invoke(window, call->command, std::move(call->args), [reply](Result<Json> result) {

@@ -11,7 +11,7 @@ Result<void> GioDesktop::open_url(std::string_view url) {
     GError* raw = nullptr;
     const gboolean opened = g_app_info_launch_default_for_uri(text.c_str(), nullptr, &raw);
     ErrorPtr error(raw);
-    if (!opened) return fail(error ? error->message : "no application opens this address");
+    if (!opened) return fail(ErrorKind::unavailable, error ? error->message : "no application opens this address");
     return {};
 }
 
@@ -20,7 +20,7 @@ Result<std::filesystem::path> GioDesktop::downloads_folder() {
     // Without an XDG user-dirs entry the conventional folder in the home directory is used;
     // either is created when the file is saved, if it is missing.
     const char* home = g_get_home_dir();
-    if (!home || !*home) return fail("the Downloads folder could not be found");
+    if (!home || !*home) return fail(ErrorKind::unavailable, "the Downloads folder could not be found");
     return std::filesystem::path(home) / "Downloads";
 }
 
@@ -45,7 +45,7 @@ Result<void> GioDesktop::reveal(const std::filesystem::path& file) {
     raw = nullptr;
     const gboolean opened = g_app_info_launch_default_for_uri(folder_uri.get(), nullptr, &raw);
     ErrorPtr error(raw);
-    if (!opened) return fail(error ? error->message : "the folder could not be shown");
+    if (!opened) return fail(ErrorKind::unavailable, error ? error->message : "the folder could not be shown");
     return {};
 }
 

@@ -22,7 +22,8 @@ GioNotifier::~GioNotifier() {
 // The id is the kind and target, so a second notice about the same conversation or job
 // replaces the first instead of piling up.
 Result<void> GioNotifier::send(const Notice& notice) {
-    if (!g_application_get_is_registered(app_)) return fail("the application is not registered");
+    if (!g_application_get_is_registered(app_))
+        return fail(ErrorKind::unavailable, "the application is not registered");
     auto n = GObjectPtr<GNotification>::adopt(g_notification_new(notice.title.c_str()));
     if (!notice.body.empty()) g_notification_set_body(n.get(), notice.body.c_str());
     auto icon = GObjectPtr<GIcon>::adopt(g_themed_icon_new(icon_.c_str()));

@@ -41,7 +41,7 @@ Result<std::unique_ptr<control::Platform>> choose_platform() {
     if (portal) return portal;
     reasons += "; portal: " + portal.error();
 
-    return fail("no computer control for this Wayland desktop (" + reasons + ")");
+    return fail(ErrorKind::unavailable, "no computer control for this Wayland desktop (" + reasons + ")");
 }
 
 }  // namespace tarvin::gtk

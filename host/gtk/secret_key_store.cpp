@@ -32,7 +32,7 @@ Result<void> SecretKeyStore::set(std::string_view key) {
     const gboolean stored = secret_password_store_sync(&schema_, SECRET_COLLECTION_DEFAULT, "Tarvin account key",
                                                        value.c_str(), nullptr, &raw, "account", account, nullptr);
     ErrorPtr error(raw);
-    if (!stored) return fail(error ? error->message : "the secret store refused the key");
+    if (!stored) return fail(ErrorKind::refused, error ? error->message : "the secret store refused the key");
     return {};
 }
 

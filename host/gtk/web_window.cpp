@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "host/core/bridge.h"
 #include "host/gtk/bridge_script.h"
 #include "host/gtk/ui_thread.h"
 
@@ -17,7 +18,9 @@ void PendingReply::answer(const Result<nlohmann::json>& result) {
         auto value = GObjectPtr<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
         webkit_script_message_reply_return_value(reply_.get(), value.get());
     } else {
-        webkit_script_message_reply_return_error_message(reply_.get(), result.error().c_str());
+        const std::string text =
+            error_reply(result.failure()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        webkit_script_message_reply_return_error_message(reply_.get(), text.c_str());
     }
     reply_.reset();
 }
@@ -102,7 +105,7 @@ gboolean WebWindow::on_message(WebKitUserContentManager*, JSCValue* message, Web
                                           delete_on_ui<PendingReply>);
     // The calling window is the one whose view sent the message, and only our own pages may call.
     if (!is_app_url(webkit_web_view_get_uri(self.view_)) || !jsc_value_is_string(message)) {
-        pending->answer(fail("calls are accepted from the app's own pages only"));
+        pending->answer(fail(ErrorKind::refused, "calls are accepted from the app's own pages only"));
         return TRUE;
     }
     self.sink_(self, GCharPtr(jsc_value_to_string(message)).get(), std::move(pending));

@@ -69,10 +69,19 @@ test('ungranted, unknown and mistyped calls are refused', async () => {
   assert.match((await driver.invoke('open_url', {})).error, /missing required key url/);
 });
 
+test('a failed call carries its kind beside its text', async () => {
+  assert.deepEqual(await driver.answer('nope'), { error: 'command nope not found', kind: 'invalid' });
+  assert.deepEqual(await driver.answer('set_mode', { mode: 'bar' }),
+    { error: 'set_mode not allowed on window main', kind: 'refused' });
+  assert.deepEqual(await driver.answer('key_set', { key: 'tk_live_short' }), { error: 'کلید نامعتبر است', kind: 'invalid' });
+  assert.deepEqual(await driver.answer('open_url', { url: 'file:///etc/passwd' }), { error: 'آدرس مجاز نیست', kind: 'refused' });
+});
+
 test('the bridge refuses deep, repeated and oversized messages and goes on answering', async () => {
   const answers = await driver.run(`
+    // The host fails a call with {"error": text, "kind": kind}.
     const post = (text) => window.webkit.messageHandlers.tarvin.postMessage(text)
-      .then((value) => ({ value }), (e) => ({ error: e instanceof Error ? e.message : String(e) }));
+      .then((value) => ({ value }), (e) => ({ error: JSON.parse(e.message).error }));
     const deep = '['.repeat(100000) + ']'.repeat(100000);
     return {
       deep: await post('{"command":"app_version","args":{"x":' + deep + '}}'),

@@ -7,8 +7,10 @@
 //
 // Settings (kept in the page origin's session storage, so they survive reloads the way the
 // keychain does): `platform` ('linux'), `version` ('0.4.0'), `key` (the stored key or null),
-// `fail` (command -> error text: that command rejects with the text), `answers` (command ->
-// value answered by commands the double does not model itself; otherwise null).
+// `fail` (command -> error text: that command rejects with the text; or command -> the host's
+// failure { error, kind }: it rejects as the real bridge does, with an Error carrying the kind),
+// `answers` (command -> value answered by commands the double does not model itself; otherwise
+// null).
 // key_set and key_clear change the stored key. Every call is recorded before it is answered.
 // `history` ({ convs: [...], imported }) turns on an in-memory conversation history that the
 // history_* commands read and change as the host's would; `history.exports` records exports.
@@ -96,7 +98,11 @@ function fakeHost(storageName) {
 
   const answer = (command, args) => {
     const settings = read();
-    if (settings.fail && Object.hasOwn(settings.fail, command)) throw settings.fail[command];
+    if (settings.fail && Object.hasOwn(settings.fail, command)) {
+      const failure = settings.fail[command];
+      if (typeof failure === 'string') throw failure;
+      throw Object.assign(new Error(failure.error), { kind: failure.kind });
+    }
     if (settings.history && command.startsWith('history_')) {
       const result = historyAnswer(settings.history, command, args);
       write(settings);

@@ -120,7 +120,7 @@ TEST_F(WlrPlatformTest, ARotatedOutputIsRefusedClearly) {
         auto displays = platform->screen->displays();
         Image img;
         return displays && !displays->empty() ? platform->screen->capture(displays->front(), img)
-                                              : Result<void>(Error{"no display"});
+                                              : Result<void>(Error{ErrorKind::unavailable, "no display"});
     };
     ASSERT_TRUE(capture());
     ASSERT_EQ(run({"swaymsg", "output * transform 90"}), 0);

@@ -7,6 +7,8 @@
 #include <X11/Xlib.h>
 
 #include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 #include "control/platform/x11/x11_connection.h"
@@ -130,6 +132,55 @@ TEST(Connection, LosingTheServerMakesControlUnavailableWithoutEndingTheProcess) 
     EXPECT_EQ(trap.sync(), ErrorTrap::lost_code);
     EXPECT_TRUE((*conn)->lost());
     EXPECT_FALSE(XTestInput(server->display()).create());
+}
+
+// The kind each X failure carries, by which the page words it for the person.
+TEST(Connection, FailuresCarryTheKindOfTheirCause) {
+    auto server = x11test::ExtraServer::start({});
+    ASSERT_TRUE(server);
+    auto synth = XTestInput(server->display()).create();
+    auto clipboard = XClipboard::open(server->display());
+    auto conn = Connection::open(server->display());
+    ASSERT_TRUE(synth && clipboard && conn);
+    ASSERT_TRUE((*clipboard)->offer(ClipboardOffer::typed("x")));
+    ::Display* dpy = (*conn)->get();
+    const Window gone = vanished_window(dpy);
+    const auto failure_of = [](const auto& r) -> std::optional<Error> {
+        if (r) return std::nullopt;
+        return r.failure();
+    };
+    struct Case {
+        const char* what;
+        std::function<std::optional<Error>()> run;
+        ErrorKind kind;
+    };
+    const Case live[] = {
+        {"a display that does not exist", [&] { return failure_of(Connection::open(":4711")); },
+         ErrorKind::unavailable},
+        {"a request the server refuses",
+         [&] {
+             ErrorTrap trap(dpy);
+             XMapWindow(dpy, gone);
+             return failure_of(trap.check("the window could not be shown"));
+         },
+         ErrorKind::refused},
+    };
+    const Case lost[] = {
+        {"input", [&] { return failure_of((*synth)->move({20, 20})); }, ErrorKind::lost},
+        {"the clipboard", [&] { return failure_of((*clipboard)->copy(1s)); }, ErrorKind::lost},
+        {"a request in a trap", [&] { return failure_of(ErrorTrap(dpy).check("unused")); }, ErrorKind::lost},
+        {"input on a new connection", [&] { return failure_of(XTestInput(server->display()).create()); },
+         ErrorKind::unavailable},
+    };
+    const auto check = [](const Case& c) {
+        SCOPED_TRACE(c.what);
+        const auto failed = c.run();
+        ASSERT_TRUE(failed.has_value());
+        EXPECT_EQ(failed->kind, c.kind) << failed->text;
+    };
+    for (const Case& c : live) check(c);
+    server->stop();
+    for (const Case& c : lost) check(c);
 }
 
 }  // namespace

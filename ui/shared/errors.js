@@ -8,9 +8,30 @@ export class ApiError extends Error {
   }
 }
 
-// The words of anything thrown or rejected: host commands reject with a text, service calls with
-// an ApiError, the page's own faults with an Error.
+// The detail of anything thrown or rejected, for the model and the log: host commands reject
+// with an Error carrying the failure's `kind`, service calls with an ApiError, the page's own
+// faults with an Error.
 export const errorText = (e) => (typeof e === 'string' ? e : e?.message ?? String(e));
+
+// The person's words for each kind of host failure, shown when the host's text is not Persian.
+const KIND_WORDS = new Map([
+  ['refused', 'اجازه‌ی این کار داده نشد.'],
+  ['unavailable', 'این کار الان ممکن نیست.'],
+  ['lost', 'ارتباط با میزکار قطع شد.'],
+  ['timed_out', 'جوابی به‌موقع نرسید.'],
+  ['invalid', 'درخواست شکل درستی نداشت.'],
+]);
+
+const PERSIAN = /[\u0600-\u06ff]/;
+
+// What the person reads of a failure. A host failure whose text has no Persian (a platform's
+// English detail) reads as the words of its kind, so that no English text reaches the
+// right-to-left view; every other text stands as it is.
+export function errorWords(e) {
+  const text = errorText(e);
+  const words = KIND_WORDS.get(e?.kind);
+  return words && !PERSIAN.test(text) ? words : text;
+}
 
 export const NO_ANSWER_MESSAGE = 'اتصال به تاروین برقرار نشد؛ اینترنت را بررسی کن.';
 

@@ -16,13 +16,16 @@ std::mutex binding_mutex;
 
 Result<std::uint8_t> SpareKeys::bind(char32_t ch) {
     if (auto kc = leases_.bound(ch)) return *kc;
-    if (leases_.size() == 0) return fail("no free key to type the character U+" + std::to_string(ch) + " with");
+    if (leases_.size() == 0)
+        return fail(ErrorKind::unavailable, "no free key to type the character U+" + std::to_string(ch) + " with");
     const auto slot = leases_.next();
-    if (!slot) return fail("every free key is held down, so the character U+" + std::to_string(ch) + " cannot be typed");
+    if (!slot)
+        return fail(ErrorKind::unavailable,
+                    "every free key is held down, so the character U+" + std::to_string(ch) + " cannot be typed");
     if (slot->unread && !caught_up())
-        return fail("the focused window did not take the keys typed so far in time");
+        return fail(ErrorKind::timed_out, "the focused window did not take the keys typed so far in time");
     if (!lock_.owns_lock()) lock_ = std::unique_lock(binding_mutex);
-    if (auto r = set(slot->keycode, keysym_of(ch)); !r) return Error{r.error()};
+    if (auto r = set(slot->keycode, keysym_of(ch)); !r) return r.failure();
     leases_.bind(slot->keycode, ch);
     return slot->keycode;
 }
@@ -64,14 +67,15 @@ Result<void> SpareKeys::set(std::uint8_t keycode, unsigned long keysym) {
     KeySym syms[2] = {keysym, keysym};  // the same symbol with and without Shift
     ErrorTrap trap(dpy_);
     XChangeKeyboardMapping(dpy_, keycode, 2, syms, 1);
-    if (trap.sync() != 0) return fail("the X server refused to change the keyboard mapping");
+    if (auto r = trap.check("the X server refused to change the keyboard mapping"); !r) return r;
     // The server applies the change in order, but wait until it reads back before pressing.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
     for (;;) {
         int per = 0;
         XPtr<KeySym> now(XGetKeyboardMapping(dpy_, keycode, 1, &per));
         if (now && per > 0 && now.get()[0] == keysym) return {};
-        if (std::chrono::steady_clock::now() > deadline) return fail("the keyboard mapping did not change");
+        if (std::chrono::steady_clock::now() > deadline)
+            return fail(ErrorKind::timed_out, "the keyboard mapping did not change");
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
 }

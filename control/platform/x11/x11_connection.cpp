@@ -68,7 +68,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const std::string& name) {
     ::Display* dpy = XOpenDisplay(name.empty() ? nullptr : name.c_str());
     if (!dpy) {
         const char* shown = name.empty() ? XDisplayName(nullptr) : name.c_str();
-        return fail(std::string("cannot open the X display \"") + (shown ? shown : "") + "\"");
+        return fail(ErrorKind::unavailable, std::string("cannot open the X display \"") + (shown ? shown : "") + "\"");
     }
     {
         std::lock_guard lock(registry_mutex);
@@ -106,6 +106,11 @@ bool Connection::lost() const {
     return c && c->lost.load();
 }
 
+Error Connection::failure(ErrorKind kind, std::string text) const {
+    if (lost()) return fail(ErrorKind::lost, display_lost);
+    return fail(kind, std::move(text));
+}
+
 ErrorTrap::ErrorTrap(_XDisplay* dpy) : display_(dpy), outer_code_(0) {
     if (Caught* c = caught_on(display_)) outer_code_ = c->code.exchange(0);
 }
@@ -119,6 +124,13 @@ int ErrorTrap::sync() {
     Caught* c = caught_on(display_);
     if (c && c->lost.load()) return lost_code;
     return c ? c->code.load() : 0;
+}
+
+Result<void> ErrorTrap::check(std::string text) {
+    const int code = sync();
+    if (code == lost_code) return fail(ErrorKind::lost, display_lost);
+    if (code != 0) return fail(ErrorKind::refused, std::move(text));
+    return {};
 }
 
 }  // namespace tarvin::control::x11

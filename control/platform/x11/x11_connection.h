@@ -33,6 +33,9 @@ public:
     unsigned long root() const;
     // Whether the connection to the server broke.
     bool lost() const;
+    // A failure of a request on this connection: as given, or `display_lost` once the server
+    // has gone away, whatever the request's own failure looked like.
+    Error failure(ErrorKind kind, std::string text) const;
 
 private:
     explicit Connection(_XDisplay* dpy) : dpy_(dpy) {}
@@ -56,6 +59,9 @@ public:
     // and `lost_code` when the connection broke.
     int sync();
     static constexpr int lost_code = -1;
+    // sync() as a result: `display_lost` when the connection broke, refused with `text` on an
+    // X error.
+    Result<void> check(std::string text);
 
 private:
     _XDisplay* const display_;

@@ -64,7 +64,7 @@ public:
     Result<XStroke> resolve(Key k) override {
         if (k.kind == Key::Kind::character) return stroke_for(k.ch);
         const auto kc = linux_shared::evdev_keycode(k.code);
-        if (!kc) return fail("no X key for the key code " + std::to_string(k.code));
+        if (!kc) return fail(ErrorKind::unavailable, "no X key for the key code " + std::to_string(k.code));
         return XStroke{*kc, false, false};
     }
 
@@ -75,10 +75,10 @@ public:
 
     Result<void> type_text(std::string_view utf8) override {
         const auto text = decode_utf8(utf8);
-        if (!text) return fail("the text to type is not valid UTF-8");
+        if (!text) return fail(ErrorKind::invalid, "the text to type is not valid UTF-8");
         for (char32_t ch : *text) {
             auto stroke = stroke_for(ch);
-            if (!stroke) return Error{stroke.error()};
+            if (!stroke) return stroke.failure();
             send_stroke(*stroke, true);
             send_stroke(*stroke, false);
             if (auto r = flush(); !r) return r;
@@ -117,7 +117,7 @@ private:
         if (layout_)
             if (auto s = layout_->find(ch)) return XStroke{s->keycode, s->shift, false};
         auto kc = spare_.bind(ch);
-        if (!kc) return Error{kc.error()};
+        if (!kc) return kc.failure();
         return XStroke{*kc, false, true};
     }
 
@@ -126,10 +126,7 @@ private:
     // Waits until the server has taken the events, so that the pauses between calls are real.
     Result<void> flush() {
         ErrorTrap trap(dpy_);
-        const int code = trap.sync();
-        if (code == ErrorTrap::lost_code) return fail(display_lost);
-        if (code != 0) return fail("the X server refused a synthesized input event");
-        return {};
+        return trap.check("the X server refused a synthesized input event");
     }
 
     std::unique_ptr<Connection> conn_;
@@ -142,10 +139,10 @@ private:
 
 Result<std::unique_ptr<InputSynth>> XTestInput::create() {
     auto conn = Connection::open(display_);
-    if (!conn) return Error{conn.error()};
+    if (!conn) return conn.failure();
     int event_base = 0, error_base = 0, major = 0, minor = 0;
     if (!XTestQueryExtension((*conn)->get(), &event_base, &error_base, &major, &minor))
-        return fail("the X server has no XTest extension, so input cannot be synthesized");
+        return fail(ErrorKind::unavailable, "the X server has no XTest extension, so input cannot be synthesized");
     auto layout = KeyboardLayout::read((*conn)->get());
     return std::unique_ptr<InputSynth>(
         new HeldInput<XStroke>(std::make_unique<XTestRaw>(std::move(*conn), std::move(layout))));

@@ -11,11 +11,11 @@ namespace tarvin::control {
 
 Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) {
     auto screen = x11::X11Screen::open(display);
-    if (!screen) return Error{screen.error()};
+    if (!screen) return screen.failure();
     auto access_conn = x11::Connection::open(display);
-    if (!access_conn) return Error{access_conn.error()};
+    if (!access_conn) return access_conn.failure();
     auto perms_conn = x11::Connection::open(display);
-    if (!perms_conn) return Error{perms_conn.error()};
+    if (!perms_conn) return perms_conn.failure();
 
     auto p = std::make_unique<Platform>();
     p->screen = std::move(*screen);
@@ -24,7 +24,7 @@ Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) 
     p->permissions = std::make_unique<x11::X11Permissions>(std::move(*perms_conn));
     p->clock = std::make_unique<SystemClock>();
     auto probe = x11::open_activity_probe(display, *p->clock);
-    if (!probe) return Error{probe.error()};
+    if (!probe) return probe.failure();
     p->probe = std::move(*probe);
     return p;
 }

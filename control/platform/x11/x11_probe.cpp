@@ -29,10 +29,10 @@ std::optional<PointF> X11InputState::pointer() {
 
 Result<std::unique_ptr<ActivityProbe>> open_activity_probe(const std::string& display, Clock& clock) {
     auto state_conn = Connection::open(display);
-    if (!state_conn) return Error{state_conn.error()};
+    if (!state_conn) return state_conn.failure();
     auto state = std::make_unique<X11InputState>(std::move(*state_conn));
     auto events_conn = Connection::open(display);
-    if (!events_conn) return Error{events_conn.error()};
+    if (!events_conn) return events_conn.failure();
     if (Xi2Probe::available((*events_conn)->get()))
         return std::unique_ptr<ActivityProbe>(std::make_unique<Xi2Probe>(std::move(*events_conn), std::move(state)));
     return std::unique_ptr<ActivityProbe>(std::make_unique<SamplingProbe>(std::move(state), clock));

@@ -66,7 +66,7 @@ private:
 
 Result<std::unique_ptr<X11Screen>> X11Screen::open(const std::string& display, Transfer prefer) {
     auto c = Connection::open(display);
-    if (!c) return Error{c.error()};
+    if (!c) return c.failure();
     const bool shm = prefer == Transfer::shared_memory && XShmQueryExtension((*c)->get());
     return std::unique_ptr<X11Screen>(new X11Screen(std::move(*c), shm));
 }
@@ -116,7 +116,7 @@ Result<void> X11Screen::capture(const Display& display, Image& into) {
     const int x0 = std::max(display.bounds.x, 0), y0 = std::max(display.bounds.y, 0);
     const int x1 = std::min(display.bounds.x + display.bounds.w, DisplayWidth(dpy, screen));
     const int y1 = std::min(display.bounds.y + display.bounds.h, DisplayHeight(dpy, screen));
-    if (x1 <= x0 || y1 <= y0) return fail("the display lies outside the X screen");
+    if (x1 <= x0 || y1 <= y0) return fail(ErrorKind::unavailable, "the display lies outside the X screen");
     const Rect r{x0, y0, x1 - x0, y1 - y0};
 
     if (shm_) {
@@ -132,9 +132,10 @@ Result<void> X11Screen::read_shm(const Rect& r, Image& into) {
     if (!frame_ || !frame_->fits(r.w, r.h)) {
         frame_.reset();
         frame_ = ShmFrame::create(dpy, r.w, r.h);
-        if (!frame_) return fail("shared memory refused");
+        if (!frame_) return conn_->failure(ErrorKind::unavailable, "shared memory refused");
     }
-    if (!XShmGetImage(dpy, conn_->root(), frame_->image(), r.x, r.y, AllPlanes)) return fail("XShmGetImage failed");
+    if (!XShmGetImage(dpy, conn_->root(), frame_->image(), r.x, r.y, AllPlanes))
+        return conn_->failure(ErrorKind::unavailable, "XShmGetImage failed");
     into.reshape(static_cast<std::uint32_t>(r.w), static_cast<std::uint32_t>(r.h));
     to_rgba(*frame_->image(), into);
     return {};
@@ -144,7 +145,7 @@ Result<void> X11Screen::read_get_image(const Rect& r, Image& into) {
     ::Display* dpy = conn_->get();
     XImagePtr image(XGetImage(dpy, conn_->root(), r.x, r.y, static_cast<unsigned>(r.w), static_cast<unsigned>(r.h),
                               AllPlanes, ZPixmap));
-    if (!image) return fail("the X server did not give the screen's pixels");
+    if (!image) return conn_->failure(ErrorKind::unavailable, "the X server did not give the screen's pixels");
     into.reshape(static_cast<std::uint32_t>(r.w), static_cast<std::uint32_t>(r.h));
     to_rgba(*image, into);
     return {};

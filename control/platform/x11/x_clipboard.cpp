@@ -54,9 +54,9 @@ std::vector<std::string> atom_names(::Display* dpy, const std::string& raw) {
 
 Result<std::unique_ptr<XClipboard>> XClipboard::open(const std::string& display, std::string state_file) {
     auto conn = Connection::open(display);
-    if (!conn) return Error{conn.error()};
+    if (!conn) return conn.failure();
     Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake) return fail("cannot make the clipboard's wake-up");
+    if (!wake) return fail(ErrorKind::unavailable, "cannot make the clipboard's wake-up");
     auto clipboard = std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), std::move(wake), std::move(state_file)));
     clipboard->on_thread([c = clipboard.get()] { c->clear_left_typing(); });
     return clipboard;
@@ -248,9 +248,11 @@ Result<std::optional<ClipboardForm>> XClipboard::convert(unsigned long target, u
                    ev.xselection.target == target && ev.xselection.time == time;
         },
         deadline);
-    if (conn_->lost()) return fail(display_lost);
+    if (conn_->lost()) return fail(ErrorKind::lost, display_lost);
     const std::string name = atom_name(dpy, target);
-    if (!answered) return fail("the program that holds the clipboard did not hand over its \"" + name + "\" in time");
+    if (!answered)
+        return fail(ErrorKind::timed_out,
+                    "the program that holds the clipboard did not hand over its \"" + name + "\" in time");
     if (e.xselection.property == None) return std::optional<ClipboardForm>{};
 
     auto take = [&](ClipboardForm& form, bool& incr) -> bool {
@@ -274,7 +276,7 @@ Result<std::optional<ClipboardForm>> XClipboard::convert(unsigned long target, u
     ClipboardForm form{name, {}, 8, {}};
     bool incr = false;
     const std::string too_much = "the clipboard holds more than " + std::to_string(clipboard_copy_limit >> 20) + " MB";
-    if (!take(form, incr)) return fail(too_much);
+    if (!take(form, incr)) return fail(ErrorKind::unavailable, too_much);
     if (!incr) return std::optional<ClipboardForm>(std::move(form));
     // In pieces: each new value of the property is one, and an empty one ends them. Deleting
     // the INCR notice above asked for the first.
@@ -286,12 +288,14 @@ Result<std::optional<ClipboardForm>> XClipboard::convert(unsigned long target, u
                        ev.xproperty.state == PropertyNewValue;
             },
             deadline);
-        if (!piece) return fail("the program that holds the clipboard did not hand over its \"" + name + "\" in time");
+        if (!piece)
+            return fail(ErrorKind::timed_out,
+                        "the program that holds the clipboard did not hand over its \"" + name + "\" in time");
         ClipboardForm part{name, {}, 8, {}};
         bool again = false;
         if (!take(part, again) || form.data.size() + part.data.size() > budget) {
             XDeleteProperty(dpy, window_, property);
-            return fail(too_much);
+            return fail(ErrorKind::unavailable, too_much);
         }
         if (part.data.empty()) return std::optional<ClipboardForm>(std::move(form));
         form.type = part.type;
@@ -305,14 +309,15 @@ Result<ClipboardCopy> XClipboard::read_copy(Clock::time_point deadline) {
     if (XGetSelectionOwner(dpy, clipboard_) == None) return ClipboardCopy{};
     const unsigned long time = server_time(deadline);
     auto list = convert(targets_, time, deadline, 64 * 1024);
-    if (!list) return Error{list.error()};
-    if (!*list || (*list)->format != 32) return fail("the program that holds the clipboard does not say what it holds");
+    if (!list) return list.failure();
+    if (!*list || (*list)->format != 32)
+        return fail(ErrorKind::unavailable, "the program that holds the clipboard does not say what it holds");
     const std::vector<std::string> offered = atom_names(dpy, (*list)->data);
     ClipboardCopy copy;
     std::size_t left = std::min(clipboard_copy_limit, max_form_);
     for (const std::string& name : content_targets(offered)) {
         auto form = convert(XInternAtom(dpy, name.c_str(), False), time, deadline, left);
-        if (!form) return Error{form.error()};
+        if (!form) return form.failure();
         if (!*form) continue;  // refused: that form is not to be had
         left -= (*form)->data.size();
         copy.forms.push_back(std::move(**form));
@@ -321,10 +326,10 @@ Result<ClipboardCopy> XClipboard::read_copy(Clock::time_point deadline) {
 }
 
 Result<ClipboardCopy> XClipboard::copy(std::chrono::milliseconds within) {
-    Result<ClipboardCopy> out = fail("the clipboard is closed");
+    Result<ClipboardCopy> out = fail(ErrorKind::unavailable, "the clipboard is closed");
     on_thread([&] {
         if (conn_->lost()) {
-            out = fail(display_lost);
+            out = fail(ErrorKind::lost, display_lost);
             return;
         }
         if (offer_ && !offer_->is_typed()) {
@@ -363,7 +368,7 @@ Result<void> XClipboard::offer(ClipboardOffer offer) {
         owned = offer_.has_value();
         if (typed && !owned) note_typing(nullptr);
     });
-    if (!owned) return fail(conn_->lost() ? display_lost : "the clipboard could not be taken over");
+    if (!owned) return conn_->failure(ErrorKind::refused, "the clipboard could not be taken over");
     return {};
 }
 

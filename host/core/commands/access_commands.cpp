@@ -7,8 +7,8 @@ namespace tarvin {
 
 Result<Json> inspect(Services& s, const Call& call) {
     const auto geo = s.state.geo.get();
-    if (!geo) return fail(no_capture_yet);
-    if (!s.control) return fail(no_control);
+    if (!geo) return fail(ErrorKind::invalid, no_capture_yet);
+    if (!s.control) return fail(ErrorKind::unavailable, no_control);
     const control::Point at = control::to_screen(*geo, call.args.at("x").get<std::int32_t>(),
                                                  call.args.at("y").get<std::int32_t>());
     return guarded([&]() -> Result<Json> {

@@ -17,7 +17,7 @@ Result<Json> guarded(Work&& work) {
     try {
         return std::forward<Work>(work)();
     } catch (const std::exception& e) {
-        return fail(e.what());
+        return fail(ErrorKind::unavailable, e.what());
     }
 }
 

@@ -20,19 +20,19 @@ Json saved(Services& s, const std::filesystem::path& path) {
 Result<Json> save_download(Services& s, const Call& call) {
     const std::string cleaned = clean_download_name(text_arg(call, "name"));
     auto bytes = base64_decode(text_arg(call, "data"));
-    if (!bytes) return fail(bytes.error());
+    if (!bytes) return bytes.failure();
     auto folder = s.desktop.downloads_folder();
-    if (!folder) return fail(folder.error());
+    if (!folder) return folder.failure();
     auto path = save_new_file(*folder, cleaned, *bytes);
-    if (!path) return fail(path.error());
+    if (!path) return path.failure();
     return saved(s, *path);
 }
 
 Result<Json> save_download_begin(Services& s, const Call& call) {
     auto folder = s.desktop.downloads_folder();
-    if (!folder) return fail(folder.error());
+    if (!folder) return folder.failure();
     auto id = s.state.downloads.begin(*folder, clean_download_name(text_arg(call, "name")));
-    if (!id) return fail(id.error());
+    if (!id) return id.failure();
     return Json(std::move(*id));
 }
 
@@ -45,15 +45,15 @@ Result<Json> save_download_append(Services& s, const Call& call) {
                                                                        : "";
     if (!refused.empty()) {
         s.state.downloads.abort(id);
-        return fail(refused);
+        return fail(ErrorKind::invalid, refused);
     }
-    if (auto r = s.state.downloads.append(id, *bytes); !r) return fail(r.error());
+    if (auto r = s.state.downloads.append(id, *bytes); !r) return r.failure();
     return Json(nullptr);
 }
 
 Result<Json> save_download_finish(Services& s, const Call& call) {
     auto path = s.state.downloads.finish(text_arg(call, "id"));
-    if (!path) return fail(path.error());
+    if (!path) return path.failure();
     return saved(s, *path);
 }
 

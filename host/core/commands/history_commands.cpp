@@ -25,12 +25,13 @@ std::int64_t now_ms() {
 }
 
 Result<HistoryStore*> store_of(Services& s) {
-    if (!s.history) return fail("تاریخچه‌ی گفتگوها در دسترس نیست؛ گفتگوها فقط تا بستن برنامه می‌مانند.");
+    if (!s.history)
+        return fail(ErrorKind::unavailable, "تاریخچه‌ی گفتگوها در دسترس نیست؛ گفتگوها فقط تا بستن برنامه می‌مانند.");
     return s.history;
 }
 
 Result<Json> done(Result<void> r) {
-    if (!r) return fail(r.error());
+    if (!r) return r.failure();
     return Json(nullptr);
 }
 
@@ -38,21 +39,21 @@ Result<Json> done(Result<void> r) {
 template <class Write>
 Result<Json> write_with(Services& s, Write write) {
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     return done(write(**store));
 }
 
 Result<std::vector<StoredConversation>> gather(HistoryStore& store, std::string_view only) {
     auto list = store.list();
-    if (!list) return fail(list.error());
+    if (!list) return list.failure();
     std::vector<StoredConversation> out;
     for (auto& c : *list) {
         if (!only.empty() && c.id != only) continue;
         auto messages = store.messages(c.id);
-        if (!messages) return fail(messages.error());
+        if (!messages) return messages.failure();
         out.push_back({std::move(c), std::move(messages.value())});
     }
-    if (!only.empty() && out.empty()) return fail("گفتگو پیدا نشد");
+    if (!only.empty() && out.empty()) return fail(ErrorKind::invalid, "گفتگو پیدا نشد");
     return out;
 }
 
@@ -60,11 +61,11 @@ Result<std::vector<StoredConversation>> gather(HistoryStore& store, std::string_
 
 Result<Json> history_list(Services& s, const Call&) {
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     auto list = (*store)->list();
-    if (!list) return fail(list.error());
+    if (!list) return list.failure();
     auto imported = (*store)->has_flag(imported_flag);
-    if (!imported) return fail(imported.error());
+    if (!imported) return imported.failure();
     Json convs = Json::array();
     for (const auto& c : *list) convs.push_back(conversation_to_page(c));
     const auto notice = (*store)->take_notice();
@@ -73,9 +74,9 @@ Result<Json> history_list(Services& s, const Call&) {
 
 Result<Json> history_open(Services& s, const Call& call) {
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     auto messages = (*store)->messages(arg_text(call, "id"));
-    if (!messages) return fail(messages.error());
+    if (!messages) return messages.failure();
     Json out = Json::array();
     for (const auto& m : *messages) out.push_back(message_to_page(m));
     return out;
@@ -85,17 +86,17 @@ Result<Json> history_open(Services& s, const Call& call) {
 Result<Json> history_append(Services& s, const Call& call) {
     const Json& conv = call.args.at("conv");
     const std::string id = conv.is_object() ? json_text(conv, "id") : "";
-    if (id.empty()) return fail("گفتگو شکل درستی ندارد");
+    if (id.empty()) return fail(ErrorKind::invalid, "گفتگو شکل درستی ندارد");
     const auto now = now_ms();
     const Conversation c{id, utf8_prefix(json_text(conv, "title"), title_limit), json_text(conv, "model"), false, now, now};
     auto message = message_from_page(call.args.at("message"), id, 0, now);
-    if (!message) return fail(message.error());
+    if (!message) return message.failure();
     return write_with(s, [&](HistoryStore& store) { return store.append(c, *message); });
 }
 
 Result<Json> history_update(Services& s, const Call& call) {
     auto message = message_from_page(call.args.at("message"), arg_text(call, "conv"), 0, now_ms());
-    if (!message) return fail(message.error());
+    if (!message) return message.failure();
     return write_with(s, [&](HistoryStore& store) { return store.update(*message); });
 }
 
@@ -107,7 +108,7 @@ Result<Json> history_remove(Services& s, const Call& call) {
 Result<Json> history_rename(Services& s, const Call& call) {
     const auto read = decode_utf8(arg_text(call, "title"));
     const std::string title = read ? utf8_prefix(encode_utf8(trim_white_space(*read)), title_limit) : "";
-    if (title.empty()) return fail("نام گفتگو خالی است");
+    if (title.empty()) return fail(ErrorKind::invalid, "نام گفتگو خالی است");
     return write_with(s, [&](HistoryStore& store) { return store.rename(arg_text(call, "id"), title); });
 }
 
@@ -125,9 +126,9 @@ Result<Json> history_restore(Services& s, const Call& call) {
 
 Result<Json> history_search(Services& s, const Call& call) {
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     auto hits = (*store)->search(arg_text(call, "query"), search_limit);
-    if (!hits) return fail(hits.error());
+    if (!hits) return hits.failure();
     Json out = Json::array();
     for (const auto& h : *hits)
         out.push_back({{"conv", h.conversation}, {"title", h.title}, {"message", h.message}, {"snippet", h.snippet}});
@@ -138,19 +139,19 @@ Result<Json> history_search(Services& s, const Call& call) {
 // into Downloads under a free name and is shown in the file manager.
 Result<Json> history_export(Services& s, const Call& call) {
     const auto& format = arg_text(call, "format");
-    if (format != "markdown" && format != "json") return fail("قالب خروجی ناشناخته است");
+    if (format != "markdown" && format != "json") return fail(ErrorKind::invalid, "قالب خروجی ناشناخته است");
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     const auto& id = arg_text(call, "id");
     auto convs = gather(**store, id);
-    if (!convs) return fail(convs.error());
+    if (!convs) return convs.failure();
     const bool markdown = format == "markdown";
     const std::string body = markdown ? export_markdown(*convs) : export_json(*convs);
     auto folder = s.desktop.downloads_folder();
-    if (!folder) return fail(folder.error());
+    if (!folder) return folder.failure();
     const auto name = clean_download_name(export_name(*convs, id.empty(), markdown ? "md" : "json"));
     auto path = save_new_file(*folder, name, std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()));
-    if (!path) return fail(path.error());
+    if (!path) return path.failure();
     (void)s.desktop.reveal(*path);
     return Json(to_valid_utf8(path->string()));
 }
@@ -158,12 +159,12 @@ Result<Json> history_export(Services& s, const Call& call) {
 // The local-storage list, read once: after the first import it is left alone.
 Result<Json> history_import(Services& s, const Call& call) {
     auto store = store_of(s);
-    if (!store) return fail(store.error());
+    if (!store) return store.failure();
     auto imported = (*store)->has_flag(imported_flag);
-    if (!imported) return fail(imported.error());
+    if (!imported) return imported.failure();
     if (*imported) return Json{{"imported", 0}};
     auto added = (*store)->import(conversations_from_page(call.args.at("convs"), now_ms()), imported_flag);
-    if (!added) return fail(added.error());
+    if (!added) return added.failure();
     return Json{{"imported", *added}};
 }
 

@@ -24,16 +24,16 @@ Json refusal(const control::Performed& p) {
 
 Result<Json> perform(Services& s, const Call& call) {
     auto action = control::decode_action(call.args.at("action"));
-    if (!action) return fail(action.error());
+    if (!action) return action.failure();
     const auto geo = s.state.geo.get();
-    if (!geo) return fail(no_capture_yet);
-    if (!s.control || !s.guard) return fail(no_control);
+    if (!geo) return fail(ErrorKind::invalid, no_capture_yet);
+    if (!s.control || !s.guard) return fail(ErrorKind::unavailable, no_control);
     // Optional: the person already said yes to this very action.
     const auto confirmed = call.args.find("confirmed");
     const bool yes = confirmed != call.args.end() && confirmed->is_boolean() && confirmed->get<bool>();
     return guarded([&]() -> Result<Json> {
         auto done = control::act(*s.control->input, *s.control->clock, s.activity, *geo, *action, *s.guard, yes);
-        if (!done) return fail(done.error());
+        if (!done) return done.failure();
         if (done->refused) return refusal(*done);
         return Json(done->said);
     });

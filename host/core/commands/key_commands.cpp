@@ -14,8 +14,8 @@ Result<Json> key_get(Services& s, const Call&) {
 
 Result<Json> key_set(Services& s, const Call& call) {
     const auto& key = call.args.at("key").get_ref<const std::string&>();
-    if (!valid_key(key, s.config.key_prefixes)) return fail("کلید نامعتبر است");
-    if (auto r = s.keys.set(key); !r) return fail(r.error());
+    if (!valid_key(key, s.config.key_prefixes)) return fail(ErrorKind::invalid, "کلید نامعتبر است");
+    if (auto r = s.keys.set(key); !r) return r.failure();
     return Json(nullptr);
 }
 

@@ -30,13 +30,14 @@ std::string cut(std::string_view text, std::size_t max) {
 Result<Json> notify(Services& s, const Call& call) {
     const auto& kind = call.args.at("kind").get_ref<const std::string&>();
     const auto& target = call.args.at("target").get_ref<const std::string&>();
-    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end()) return fail("unknown notice kind");
-    if (!plain_id(target)) return fail("invalid notice target");
+    if (std::find(kinds.begin(), kinds.end(), kind) == kinds.end())
+        return fail(ErrorKind::invalid, "unknown notice kind");
+    if (!plain_id(target)) return fail(ErrorKind::invalid, "invalid notice target");
     Notice notice{kind, target, cut(call.args.at("title").get_ref<const std::string&>(), notice_title_max),
                   cut(call.args.at("body").get_ref<const std::string&>(), notice_body_max)};
-    if (notice.title.empty()) return fail("a notice needs a title");
-    if (!s.notifier) return fail("no notification service");
-    if (auto sent = s.notifier->send(notice); !sent) return fail(sent.error());
+    if (notice.title.empty()) return fail(ErrorKind::invalid, "a notice needs a title");
+    if (!s.notifier) return fail(ErrorKind::unavailable, "no notification service");
+    if (auto sent = s.notifier->send(notice); !sent) return sent.failure();
     return Json(nullptr);
 }
 

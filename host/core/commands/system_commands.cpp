@@ -10,8 +10,8 @@ bool allowed_url(const Config& config, std::string_view url) {
 
 Result<Json> open_url(Services& s, const Call& call) {
     const auto& url = call.args.at("url").get_ref<const std::string&>();
-    if (!allowed_url(s.config, url)) return fail("آدرس مجاز نیست");
-    if (auto r = s.desktop.open_url(url); !r) return fail(r.error());
+    if (!allowed_url(s.config, url)) return fail(ErrorKind::refused, "آدرس مجاز نیست");
+    if (auto r = s.desktop.open_url(url); !r) return r.failure();
     return Json(nullptr);
 }
 
@@ -40,8 +40,8 @@ bool web_link(std::string_view url) {
 
 Result<Json> open_link(Services& s, const Call& call) {
     const auto& url = call.args.at("url").get_ref<const std::string&>();
-    if (!web_link(url)) return fail("آدرس مجاز نیست");
-    if (auto r = s.desktop.open_url(url); !r) return fail(r.error());
+    if (!web_link(url)) return fail(ErrorKind::refused, "آدرس مجاز نیست");
+    if (auto r = s.desktop.open_url(url); !r) return r.failure();
     return Json(nullptr);
 }
 

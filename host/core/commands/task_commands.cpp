@@ -13,7 +13,7 @@ const char* const bad_goal = "کار را کوتاه و روشن بنویس";
 const char* const bad_key = "کلید نامعتبر است";
 
 Result<Json> sent(Result<void> r) {
-    if (!r) return fail(r.error());
+    if (!r) return r.failure();
     return Json(nullptr);
 }
 }  // namespace
@@ -23,10 +23,10 @@ Result<Json> agent_start(Services& s, const Call& call) {
     const auto key = call.args.at("key").get<std::string>();
     // Text from the page is always valid UTF-8 JSON; an unpaired surrogate still counts as bad.
     const auto decoded = decode_utf8(goal_text);
-    if (!decoded) return fail(bad_goal);
+    if (!decoded) return fail(ErrorKind::invalid, bad_goal);
     const auto goal = trim_white_space(*decoded);
-    if (goal.size() < min_goal || goal.size() > max_goal) return fail(bad_goal);
-    if (!valid_key(key, s.config.key_prefixes)) return fail(bad_key);
+    if (goal.size() < min_goal || goal.size() > max_goal) return fail(ErrorKind::invalid, bad_goal);
+    if (!valid_key(key, s.config.key_prefixes)) return fail(ErrorKind::invalid, bad_key);
     return sent(s.shell.emit("agent", "agent-start", Json{{"goal", encode_utf8(goal)}, {"key", key}}));
 }
 
@@ -36,7 +36,7 @@ Result<Json> agent_stop(Services& s, const Call&) {
 }
 
 Result<Json> report(Services& s, const Call& call) {
-    if (!s.shell.has_window("main")) return fail("no main window");
+    if (!s.shell.has_window("main")) return fail(ErrorKind::unavailable, "no main window");
     const Json& detail = call.args.at("detail");
     if (detail.is_object() && detail.contains("type") && detail.at("type").is_string()) {
         const auto& type = detail.at("type").get_ref<const std::string&>();

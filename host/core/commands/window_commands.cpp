@@ -9,7 +9,7 @@ namespace {
 const char* const no_monitor = "no monitor";
 
 Result<Json> done_or(Result<void> r) {
-    if (!r) return fail(r.error());
+    if (!r) return r.failure();
     return Json(nullptr);
 }
 
@@ -24,8 +24,8 @@ Result<Rect> task_display(Services& s, const Result<WindowFacts>& facts) {
             return logical_frame(Monitor{b.x, b.y, b.w, b.h, scale});
         }
     }
-    if (!facts) return fail(facts.error());
-    if (!facts->monitor) return fail(no_monitor);
+    if (!facts) return facts.failure();
+    if (!facts->monitor) return fail(ErrorKind::unavailable, no_monitor);
     return logical_frame(*facts->monitor);
 }
 }  // namespace
@@ -39,7 +39,7 @@ Result<Json> set_mode(Services& s, const Call& call) {
 
     const auto facts = shell.window_facts(window);
     const auto placed = task_display(s, facts);
-    if (!placed) return fail(placed.error());
+    if (!placed) return placed.failure();
     const Rect display = *placed;
 
     if (mode == "dialog") {
@@ -47,7 +47,7 @@ Result<Json> set_mode(Services& s, const Call& call) {
         // optional argument, so it is checked here.
         std::optional<double> height;
         if (const auto it = call.args.find("height"); it != call.args.end()) {
-            if (!it->is_number() || it->get<double>() < 0) return fail("invalid height");
+            if (!it->is_number() || it->get<double>() < 0) return fail(ErrorKind::invalid, "invalid height");
             height = it->get<double>();
         }
         return done_or(
@@ -76,9 +76,9 @@ Result<Json> frame(Services& s, const Call& call) {
     if (!call.args.at("on").get<bool>()) return only_close(Json(nullptr));
 
     const auto facts = shell.window_facts("agent");
-    if (!facts) return only_close(fail("no agent window"));
+    if (!facts) return only_close(fail(ErrorKind::unavailable, "no agent window"));
     const auto display = task_display(s, facts);
-    if (!display) return only_close(fail(display.error()));
+    if (!display) return only_close(display.failure());
 
     for (const auto& piece : frame_rects(*display)) plan.push_back(Frame{piece.label, piece.rect});
     return done_or(shell.apply(plan));
@@ -86,7 +86,7 @@ Result<Json> frame(Services& s, const Call& call) {
 
 Result<Json> set_zoom(Services& s, const Call& call) {
     const int percent = call.args.at("percent").get<int>();
-    if (percent < zoom_min_percent || percent > zoom_max_percent) return fail("zoom out of range");
+    if (percent < zoom_min_percent || percent > zoom_max_percent) return fail(ErrorKind::invalid, "zoom out of range");
     return done_or(s.shell.set_zoom(call.window, percent / 100.0));
 }
 

@@ -29,7 +29,7 @@ std::int64_t time_or(const Json& record, std::int64_t fallback) {
 
 Result<Message> message_from_page(const Json& page, const std::string& conversation, std::size_t index,
                                   std::int64_t now) {
-    if (!page.is_object()) return fail("پیام شکل درستی ندارد");
+    if (!page.is_object()) return fail(ErrorKind::invalid, "پیام شکل درستی ندارد");
     Message m;
     m.id = json_text(page, "id");
     if (m.id.empty()) m.id = conversation + ":" + std::to_string(index);
@@ -42,9 +42,10 @@ Result<Message> message_from_page(const Json& page, const std::string& conversat
         m.text = json_text(page, "goal");
     } else {
         m.role = json_text(page, "role");
-        if (m.role != "user" && m.role != "assistant") return fail("پیام شکل درستی ندارد");
+        if (m.role != "user" && m.role != "assistant") return fail(ErrorKind::invalid, "پیام شکل درستی ندارد");
         const auto content = page.find("content");
-        if (m.role == "user" && (content == page.end() || !content->is_string())) return fail("پیام شکل درستی ندارد");
+        if (m.role == "user" && (content == page.end() || !content->is_string()))
+            return fail(ErrorKind::invalid, "پیام شکل درستی ندارد");
         m.text = json_text(page, "content");
         if (flag(page, "streaming")) m.state = "streaming";
         else if (!json_text(page, "error").empty()) m.state = "error";

@@ -25,7 +25,7 @@ public:
     static Result<Statement> prepare(sqlite3* db, std::string_view sql) {
         sqlite3_stmt* raw = nullptr;
         if (sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &raw, nullptr) != SQLITE_OK)
-            return fail(sqlite3_errmsg(db));
+            return fail(ErrorKind::unavailable, sqlite3_errmsg(db));
         return Statement(raw);
     }
 

@@ -44,7 +44,8 @@ UPDATE messages SET state = 'interrupted' WHERE state = 'streaming';
 
 Result<void> exec(sqlite3* db, std::string_view sql) {
     const std::string text(sql);
-    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) return fail(sqlite3_errmsg(db));
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(ErrorKind::unavailable, sqlite3_errmsg(db));
     return {};
 }
 
@@ -74,34 +75,35 @@ Result<sqlite::Db> open_file(const fs::path& file, const HistoryOptions& options
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     sqlite::Db db(raw);
-    if (rc != SQLITE_OK) return fail(raw ? sqlite3_errmsg(raw) : "cannot open the history file");
+    if (rc != SQLITE_OK)
+        return fail(ErrorKind::unavailable, raw ? sqlite3_errmsg(raw) : "cannot open the history file");
     sqlite3_busy_timeout(db.get(), 2000);
     if (auto mode = Statement::prepare(db.get(), "PRAGMA journal_mode = WAL");
         !mode || mode->step() != SQLITE_ROW || mode->text(0) != "wal")
-        return fail(sqlite3_errmsg(db.get()));
+        return fail(ErrorKind::unavailable, sqlite3_errmsg(db.get()));
     for (std::string_view pragma : {"PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON"})
-        if (auto r = exec(db.get(), pragma); !r) return fail(r.error());
+        if (auto r = exec(db.get(), pragma); !r) return r.failure();
     if (options.max_pages > 0)
         if (auto r = exec(db.get(), "PRAGMA max_page_count = " + std::to_string(options.max_pages)); !r)
-            return fail(r.error());
+            return r.failure();
     std::int64_t have = 0;
     if (auto version = Statement::prepare(db.get(), "PRAGMA user_version"); version && version->step() == SQLITE_ROW)
         have = version->integer(0);
     else
-        return fail(sqlite3_errmsg(db.get()));
+        return fail(ErrorKind::unavailable, sqlite3_errmsg(db.get()));
     const auto known = std::int64_t(std::size(migrations));
-    if (have > known) return fail("the history file is of a newer version");
+    if (have > known) return fail(ErrorKind::unavailable, "the history file is of a newer version");
     for (auto v = have; v < known; ++v) {
         Transaction t(db.get());
-        if (!t.begun()) return fail(sqlite3_errmsg(db.get()));
-        if (auto r = exec(db.get(), migrations[v]); !r) return fail(r.error());
-        if (auto r = exec(db.get(), "PRAGMA user_version = " + std::to_string(v + 1)); !r) return fail(r.error());
-        if (!t.commit()) return fail(sqlite3_errmsg(db.get()));
+        if (!t.begun()) return fail(ErrorKind::unavailable, sqlite3_errmsg(db.get()));
+        if (auto r = exec(db.get(), migrations[v]); !r) return r.failure();
+        if (auto r = exec(db.get(), "PRAGMA user_version = " + std::to_string(v + 1)); !r) return r.failure();
+        if (!t.commit()) return fail(ErrorKind::unavailable, sqlite3_errmsg(db.get()));
     }
     // The schema must be readable too: a damaged page may sit behind a readable header.
     if (auto check = Statement::prepare(db.get(), "SELECT count(*) FROM conversations"); !check || check->step() != SQLITE_ROW)
-        return fail(sqlite3_errmsg(db.get()));
-    if (auto r = exec(db.get(), at_start); !r) return fail(r.error());
+        return fail(ErrorKind::unavailable, sqlite3_errmsg(db.get()));
+    if (auto r = exec(db.get(), at_start); !r) return r.failure();
     return db;
 }
 
@@ -137,7 +139,7 @@ Result<std::unique_ptr<SqliteHistory>> SqliteHistory::open(const fs::path& file,
     if (!db) {
         move_aside(file);
         db = open_file(file, options);
-        if (!db) return fail(db.error());
+        if (!db) return db.failure();
         notice = std::string(history_moved_text);
     }
     std::unique_ptr<SqliteHistory> history(new SqliteHistory(std::move(db.value())));
@@ -147,8 +149,8 @@ Result<std::unique_ptr<SqliteHistory>> SqliteHistory::open(const fs::path& file,
 
 Error SqliteHistory::failure() {
     const int code = sqlite3_errcode(db_.get()) & 0xff;
-    if (code == SQLITE_FULL) return fail(std::string(history_full_text));
-    return fail(std::string("تاریخچه‌ی گفتگوها: ") + sqlite3_errmsg(db_.get()));
+    if (code == SQLITE_FULL) return fail(ErrorKind::unavailable, std::string(history_full_text));
+    return fail(ErrorKind::unavailable, std::string("تاریخچه‌ی گفتگوها: ") + sqlite3_errmsg(db_.get()));
 }
 
 std::optional<std::string> SqliteHistory::take_notice() {
@@ -227,7 +229,7 @@ Result<void> SqliteHistory::put_message(const Message& m, bool create) {
     if (!s) return failure();
     s->bind(1, m.id).bind(2, m.role).bind(3, m.text).bind(4, m.state).bind(5, m.time).bind(6, m.extra).bind(7, m.conversation);
     const int rc = s->step();
-    if (rc == SQLITE_DONE) return fail("گفتگو یا پیام پیدا نشد");
+    if (rc == SQLITE_DONE) return fail(ErrorKind::invalid, "گفتگو یا پیام پیدا نشد");
     if (rc != SQLITE_ROW) return failure();
     const auto num = s->integer(0);
     if (s->step() != SQLITE_DONE) return failure();
@@ -283,7 +285,7 @@ Result<void> SqliteHistory::rename(std::string_view conversation, std::string_vi
     if (!s) return failure();
     s->bind(1, title).bind(2, conversation);
     const int rc = s->step();
-    if (rc == SQLITE_DONE) return fail("گفتگو پیدا نشد");
+    if (rc == SQLITE_DONE) return fail(ErrorKind::invalid, "گفتگو پیدا نشد");
     if (rc != SQLITE_ROW) return failure();
     const auto num = s->integer(0);
     if (s->step() != SQLITE_DONE) return failure();
@@ -298,7 +300,7 @@ Result<void> SqliteHistory::set_conversation(std::string_view sql, std::string_v
     if (!s) return failure();
     s->bind(1, value).bind(2, conversation);
     if (s->step() != SQLITE_DONE) return failure();
-    if (sqlite3_changes(db_.get()) == 0) return fail("گفتگو پیدا نشد");
+    if (sqlite3_changes(db_.get()) == 0) return fail(ErrorKind::invalid, "گفتگو پیدا نشد");
     return {};
 }
 
@@ -348,9 +350,9 @@ Result<std::size_t> SqliteHistory::import(const std::vector<StoredConversation>&
         const int rc = known->step();
         if (rc == SQLITE_ROW) continue;
         if (rc != SQLITE_DONE) return failure();
-        if (auto r = add_conversation(stored.conversation); !r) return fail(r.error());
+        if (auto r = add_conversation(stored.conversation); !r) return r.failure();
         for (const auto& m : stored.messages)
-            if (auto r = put_message(m, true); !r) return fail(r.error());
+            if (auto r = put_message(m, true); !r) return r.failure();
         ++added;
     }
     auto mark = Statement::prepare(db_.get(), "INSERT OR REPLACE INTO meta(key, value) VALUES(?, '1')");

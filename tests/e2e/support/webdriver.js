@@ -71,10 +71,17 @@ export class Driver {
     return this.request('POST', `/session/${this.session}/execute/async`, { script, args });
   }
 
-  // Calls a host command from the page: answers { value } or { error }.
+  // Calls a host command from the page: answers { value } or { error } (the failure's text).
   async invoke(command, args = {}) {
+    const { value, error } = await this.answer(command, args);
+    return error === undefined ? { value } : { error };
+  }
+
+  // Calls a host command from the page: answers { value }, or { error, kind } as the bridge
+  // rejects a failed call.
+  async answer(command, args = {}) {
     return this.run(
-      'try { return { value: await window.host.invoke(arguments[0], arguments[1]) }; } catch (e) { return { error: e }; }',
+      'try { return { value: await window.host.invoke(arguments[0], arguments[1]) }; } catch (e) { return { error: e.message, kind: e.kind }; }',
       command, args);
   }
 

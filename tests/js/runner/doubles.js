@@ -7,7 +7,8 @@ export const JPEG = (n) => `/9j/${Buffer.from(`capture-${n}`.padEnd(12, '.')).to
 // A host that answers the runner's commands from a script and records every call; `on` holds
 // hooks run when a command is called, before it answers. `perform(action, args)` answers
 // `perform`, args being the whole call (with `confirmed`).
-// captures: Shot fields laid over a plain desktop shot, by capture number (1-based), or a function.
+// captures: Shot fields laid over a plain desktop shot, by capture number (1-based), or a function;
+// an Error there fails the capture.
 // limits: what the desktop hides from computer control (control_limits).
 export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, perms, limits, requestPerm, on = {} } = {}) {
   const handlers = new Map();
@@ -19,7 +20,8 @@ export function fakeHost({ platform = 'linux', captures = {}, perform, inspect, 
     capture: () => {
       shots += 1;
       const extra = typeof captures === 'function' ? captures(shots) : captures[shots];
-      if (extra instanceof Error) throw extra.message;
+      // An Error with a kind fails as the host's bridge does; a plain one with its text alone.
+      if (extra instanceof Error) throw extra.kind ? extra : extra.message;
       return { jpeg: JPEG(shots), width: 1280, height: 800, app: 'gedit', title: 'notes.txt', password_focused: false, ...extra };
     },
     perform: (args) => (perform ? perform(args.action, args) : `did ${args.action.type}`),

@@ -33,6 +33,8 @@ const SENSITIVE_REST = (name) => `ادامه‌ی این کار به «${name}»
 // A refusal of the host's guard, as `perform` answers it.
 const refused = (kind, reason, extra = {}) => ({ refused: kind, reason, name: '', role: '', done: '', ...extra });
 const silent = { error() {}, log() {} };
+// A failure as the host's bridge rejects it: the detail with its kind.
+const hostError = (detail, kind) => Object.assign(new Error(detail), { kind });
 // What the host answers to control_limits on a Wayland desktop through the desktop portal.
 const PORTAL = { esc_twice: false, front_window: true, pointer_moves: true, element_names: false, keyboard_typing: false, permission_dialog: true };
 
@@ -516,6 +518,24 @@ const SCENARIOS = [
     check(r) {
       assert.deepEqual(r.stops, [{ reason: 'error' }]);
       assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'خطای اپ: no display' });
+    },
+  },
+  {
+    name: 'a failing capture of a kind ends the task with the Persian words of its kind, not the English detail',
+    host: { captures: { 1: hostError('the connection to the X display was lost', 'lost') } },
+    plan: { steps: [done()] },
+    check(r) {
+      assert.deepEqual(r.stops, [{ reason: 'error' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'خطای اپ: ارتباط با میزکار قطع شد.' });
+    },
+  },
+  {
+    name: 'a failed action of a kind: the service gets the English detail, the person never sees it',
+    host: { perform: () => { throw hostError('the X server refused a synthesized input event', 'refused'); } },
+    plan: { steps: [{ action: { type: 'click', x: 1, y: 1 } }, done()] },
+    check(r) {
+      assert.equal(r.steps[1].result, 'The action failed: the X server refused a synthesized input event');
+      assert.ok(!JSON.stringify(r.reports).includes('X server'), JSON.stringify(r.reports));
     },
   },
   {

@@ -144,6 +144,26 @@ test('a refused agent_start ends the card failed with the host\'s words', async 
   assert.equal(await page.evaluate(() => document.getElementById('send').classList.contains('busy')), false);
 });
 
+test('a host failure with only an English text shows the Persian words of its kind', async () => {
+  const cases = [
+    ['refused', 'the desktop portal refused the input', 'اجازه‌ی این کار داده نشد.'],
+    ['unavailable', 'computer control is unavailable', 'این کار الان ممکن نیست.'],
+    ['lost', 'the connection to the X display was lost, so computer control is unavailable',
+      'ارتباط با میزکار قطع شد.'],
+    ['timed_out', 'the Wayland compositor did not answer in time', 'جوابی به‌موقع نرسید.'],
+    ['invalid', 'invalid args `goal` for command `agent_start`: invalid type: expected a string',
+      'درخواست شکل درستی نداشت.'],
+    // A Persian text of the host's own stands, whatever its kind.
+    ['invalid', 'کار را کوتاه و روشن بنویس', 'کار را کوتاه و روشن بنویس'],
+  ];
+  for (const [kind, error, words] of cases) {
+    await openApp({ fail: { agent_start: { error, kind } } });
+    await startByComposer('باز کن');
+    await until(async () => (await page.locator(`${card}.failed`).count()) === 1, { what: `the failed card (${kind})` });
+    assert.equal(await text(page, `${card} .task-sum`), words, `${kind}: ${error}`);
+  }
+});
+
 test('progress while another conversation is shown, and a card stored while running', async () => {
   await openApp();
   await startByComposer();

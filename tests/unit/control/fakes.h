@@ -46,8 +46,15 @@ public:
 class RecordingSynth final : public InputSynth {
 public:
     RecordingSynth(std::vector<std::string>& log, FakeClock& clock, const ActivityGate& gate,
-                   std::optional<std::string> fail_on, std::function<void()> after, bool pastes = false)
-        : log_(log), clock_(clock), gate_(gate), fail_on_(std::move(fail_on)), after_(std::move(after)), pastes_(pastes) {}
+                   std::optional<std::string> fail_on, std::function<void()> after, bool pastes = false,
+                   ErrorKind fail_kind = ErrorKind::refused)
+        : log_(log),
+          clock_(clock),
+          gate_(gate),
+          fail_on_(std::move(fail_on)),
+          after_(std::move(after)),
+          pastes_(pastes),
+          fail_kind_(fail_kind) {}
     ~RecordingSynth() override { log_.push_back("discarded"); }
 
     Result<void> move(Point to) override { return note("move " + std::to_string(to.x) + "," + std::to_string(to.y)); }
@@ -75,7 +82,7 @@ private:
         log_.push_back(what + " q" + std::to_string(quiet) + " e(" + std::to_string(gate_.expected_x()) + "," +
                        std::to_string(gate_.expected_y()) + ")" + (fails ? " FAILED" : ""));
         if (after_) after_();
-        if (fails) return fail("synth refused: " + what);
+        if (fails) return fail(fail_kind_, "synth refused: " + what);
         return {};
     }
 
@@ -85,6 +92,7 @@ private:
     std::optional<std::string> fail_on_;
     std::function<void()> after_;
     bool pastes_;
+    ErrorKind fail_kind_;
 };
 
 class RecordingInput final : public InputFactory {
@@ -92,9 +100,9 @@ public:
     RecordingInput(FakeClock& clock, const ActivityGate& gate) : clock_(clock), gate_(gate) {}
 
     Result<std::unique_ptr<InputSynth>> create() override {
-        if (refuse) return fail("no input permission");
+        if (refuse) return fail(ErrorKind::refused, "no input permission");
         return std::unique_ptr<InputSynth>(
-            std::make_unique<RecordingSynth>(log, clock_, gate_, fail_on, after_each, pastes));
+            std::make_unique<RecordingSynth>(log, clock_, gate_, fail_on, after_each, pastes, fail_kind));
     }
 
     std::vector<std::string> log;
@@ -102,6 +110,7 @@ public:
     std::optional<std::string> fail_on;  // a call whose record starts with this fails
     std::function<void()> after_each;     // runs after every call is recorded
     bool pastes = false;                  // its synthesizers paste text rather than type it
+    ErrorKind fail_kind = ErrorKind::refused;  // the kind of the `fail_on` call's failure
 
 private:
     FakeClock& clock_;
@@ -181,12 +190,12 @@ private:
 class FakeScreen final : public ScreenSource {
 public:
     Result<std::vector<Display>> displays() override {
-        if (list_error) return fail(*list_error);
+        if (list_error) return fail(error_kind, *list_error);
         return list;
     }
     Result<void> capture(const Display& d, Image& into) override {
         captured.push_back(d.id);
-        if (capture_error) return fail(*capture_error);
+        if (capture_error) return fail(error_kind, *capture_error);
         into.reshape(pixels.first, pixels.second);
         std::memset(into.rgba.data(), 0xF0, into.rgba.size());
         return {};
@@ -196,6 +205,7 @@ public:
     std::vector<Display> list;
     std::pair<std::uint32_t, std::uint32_t> pixels{2880, 1800};
     std::optional<std::string> list_error, capture_error;
+    ErrorKind error_kind = ErrorKind::unavailable;  // of either error
     std::vector<std::uint64_t> captured;
     bool rects_in_points = false;
 };

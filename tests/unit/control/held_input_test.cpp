@@ -23,7 +23,7 @@ public:
         return note(std::string(b == Button::left ? "left" : "right") + (down ? " down" : " up"));
     }
     Result<char32_t> resolve(Key k) override {
-        if (k.ch == U'!') return fail("no key");
+        if (k.ch == U'!') return fail(ErrorKind::unavailable, "no key");
         return k.ch;
     }
     Result<void> key(const char32_t& ch, bool down) override {
@@ -38,7 +38,7 @@ private:
     Result<void> note(std::string e) {
         const bool refused = log_.fail_presses && e.ends_with(" down");
         log_.events.push_back(std::move(e));
-        if (refused) return fail("refused");
+        if (refused) return fail(ErrorKind::refused, "refused");
         return {};
     }
     Log& log_;

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <vector>
+
 #include "base/unicode_text.h"
 #include "tests/unit/control/fakes.h"
 
@@ -32,7 +35,7 @@ struct Desk {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
         auto done = act(input, clock, gate, g, *a, guard, false);
-        if (!done) return Error{done.error()};
+        if (!done) return done.failure();
         EXPECT_FALSE(done->refused) << json;
         return done->said;
     }
@@ -247,12 +250,12 @@ TEST_F(PerformTest, KeyCombinations) {
          {"key_down 59 q1500 e(0,0)", "sleep 20", "key_click 8 q1480 e(0,0)", "key_up 59 q1480 e(0,0)", "sleep 20",
           "discarded"}},
         {"ش", std::string("Pressed ش."), {"key_click char U+1588 q1500 e(0,0)", "discarded"}},
-        {"Cmd+t", fail("کلید ناشناخته: Cmd"), {"discarded"}},
-        {"cmd + t", fail("کلید ناشناخته: cmd "), {"discarded"}},
-        {"+", fail("کلیدی داده نشد"), {"discarded"}},
-        {"", fail("کلیدی داده نشد"), {"discarded"}},
-        {many_keys(51), fail("ترکیب کلید بیش از ۵۰ کلید دارد"), {"discarded"}},
-        {"foo+" + many_keys(60), fail("کلید ناشناخته: foo"), {"discarded"}},
+        {"Cmd+t", fail(ErrorKind::invalid, "کلید ناشناخته: Cmd"), {"discarded"}},
+        {"cmd + t", fail(ErrorKind::invalid, "کلید ناشناخته: cmd "), {"discarded"}},
+        {"+", fail(ErrorKind::invalid, "کلیدی داده نشد"), {"discarded"}},
+        {"", fail(ErrorKind::invalid, "کلیدی داده نشد"), {"discarded"}},
+        {many_keys(51), fail(ErrorKind::invalid, "ترکیب کلید بیش از ۵۰ کلید دارد"), {"discarded"}},
+        {"foo+" + many_keys(60), fail(ErrorKind::invalid, "کلید ناشناخته: foo"), {"discarded"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
@@ -267,6 +270,40 @@ TEST_F(PerformTest, KeyCombinations) {
             EXPECT_EQ(d.quiet_left(), 1500);  // set before the keys were read; not shortened by the failure
         }
         EXPECT_THAT(d.input.log, ElementsAreArray(c.log));
+    }
+}
+
+// The performer's own failures carry their kind, and a platform's failure goes on with its own.
+TEST(PerformKinds, FailuresCarryTheKindOfTheirCause) {
+    struct Case {
+        std::string what;
+        std::string action;
+        std::function<void(Desk&)> before;
+        ErrorKind kind;
+    };
+    std::vector<Case> cases = {
+        {"a text too long to type", R"({"type":"type","text":")" + std::string(10'001, 'a') + "\"}", nullptr,
+         ErrorKind::invalid},
+        {"a click after the person asked to stop", R"({"type":"double_click","x":10,"y":10})",
+         [](Desk& d) { d.gate.request_stop(); }, ErrorKind::refused},
+    };
+    for (const ErrorKind kind : {ErrorKind::refused, ErrorKind::unavailable, ErrorKind::lost, ErrorKind::timed_out,
+                                 ErrorKind::invalid}) {
+        cases.push_back({"a click the platform fails as " + std::string(kind_name(kind)),
+                         R"({"type":"click","x":10,"y":10})",
+                         [kind](Desk& d) {
+                             d.input.fail_on = "click";
+                             d.input.fail_kind = kind;
+                         },
+                         kind});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desk d;
+        if (c.before) c.before(d);
+        const auto said = d.run(one_to_one, c.action);
+        ASSERT_FALSE(said.ok());
+        EXPECT_EQ(said.kind(), c.kind) << said.error();
     }
 }
 

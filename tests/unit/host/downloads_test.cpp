@@ -68,7 +68,7 @@ TEST(DownloadNames, FreePathNumbersTheStemBeforeTheLastDot) {
         std::set<std::string> asked;
         const auto path = free_path("/d", c.name, [&](const fs::path& p) -> Result<bool> {
             EXPECT_TRUE(asked.insert(p.filename()).second) << "asked twice: " << p;
-            if (c.unreadable.contains(p.filename())) return fail("Permission denied");
+            if (c.unreadable.contains(p.filename())) return fail(ErrorKind::refused, "Permission denied");
             return c.taken.contains(p.filename());
         });
         EXPECT_EQ(path ? path->filename().string() : path.error(), c.expected) << c.name;

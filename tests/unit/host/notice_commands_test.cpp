@@ -14,7 +14,7 @@ public:
     std::vector<Notice> sent;
     std::optional<std::string> refuse;
     Result<void> send(const Notice& notice) override {
-        if (refuse) return fail(*refuse);
+        if (refuse) return fail(ErrorKind::unavailable, *refuse);
         sent.push_back(notice);
         return {};
     }

@@ -46,15 +46,15 @@ Result<std::unique_ptr<VideoProducer>> VideoProducer::start(std::vector<FrameSiz
     p->sizes_ = std::move(sizes);
     p->chunk_ = chunk;
     p->loop_ = pw_thread_loop_new("test-producer", nullptr);
-    if (!p->loop_) return fail("cannot make the producer's thread");
+    if (!p->loop_) return fail(ErrorKind::unavailable, "cannot make the producer's thread");
     p->context_ = pw_context_new(pw_thread_loop_get_loop(p->loop_), nullptr, 0);
-    if (!p->context_ || pw_thread_loop_start(p->loop_) < 0) return fail("cannot start the producer's thread");
+    if (!p->context_ || pw_thread_loop_start(p->loop_) < 0) return fail(ErrorKind::unavailable, "cannot start the producer's thread");
 
     pw_thread_loop_lock(p->loop_);
     p->core_ = pw_context_connect(p->context_, nullptr, 0);
     if (!p->core_) {
         pw_thread_loop_unlock(p->loop_);
-        return fail("cannot connect to PipeWire");
+        return fail(ErrorKind::unavailable, "cannot connect to PipeWire");
     }
     p->stream_ = pw_stream_new(p->core_, "test-producer",
                                pw_properties_new(PW_KEY_MEDIA_CLASS, "Video/Source", nullptr));
@@ -113,7 +113,7 @@ Result<std::unique_ptr<VideoProducer>> VideoProducer::start(std::vector<FrameSiz
         pw_loop_update_timer(loop, p->switch_timer_, &every, &every, false);
     }
     pw_thread_loop_unlock(p->loop_);
-    if (rc < 0 || !cb.settled || p->node_ == SPA_ID_INVALID) return fail("the producer's stream did not start");
+    if (rc < 0 || !cb.settled || p->node_ == SPA_ID_INVALID) return fail(ErrorKind::unavailable, "the producer's stream did not start");
     return p;
 }
 

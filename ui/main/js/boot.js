@@ -2,7 +2,7 @@
 import { S, page } from './state.js';
 import { $, show } from './dom.js';
 import { drawIcons } from './icons.js';
-import { invoke, errorText } from './host.js';
+import { invoke, errorWords } from './host.js';
 import { API } from './service.js';
 import { showLogin, loginError } from './session.js';
 import { refreshMe } from './account.js';
@@ -64,6 +64,6 @@ export async function boot() {
   } catch (e) {
     console.error('start-up failed', e);
     showLogin();
-    loginError(errorText(e));
+    loginError(errorWords(e));
   }
 }

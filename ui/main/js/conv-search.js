@@ -3,7 +3,7 @@
 // Ctrl+K focuses the field anywhere; Ctrl+F does so in the side bar's list.
 import { $, show } from './dom.js';
 import { esc } from './format.js';
-import { errorText } from './host.js';
+import { errorWords } from './host.js';
 import { comboOf, composing } from './key-rules.js';
 import { searchHistory } from './history.js';
 import { openConv, exportConvs, historyFailed } from './conversations.js';
@@ -48,7 +48,7 @@ async function runSearch(query) {
     const hits = await searchHistory(query);
     if (mine === asked) renderResults(hits);
   } catch (e) {
-    if (mine === asked) historyFailed(errorText(e));
+    if (mine === asked) historyFailed(errorWords(e));
   }
 }
 

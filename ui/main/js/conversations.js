@@ -10,7 +10,7 @@ import { newId, titleOf, keptConvs } from './convs.js';
 import { storedConvs, writeConvs } from './stored-convs.js';
 import { renderMsgs } from './messages.js';
 import { toast } from './shell.js';
-import { errorText } from './host.js';
+import { errorWords } from './host.js';
 import {
   history, onHistoryFailure, syncHistory, loadMessages, renameConv, pinConv, deleteStored, restoreStored, exportHistory,
 } from './history.js';
@@ -109,7 +109,7 @@ export async function openConv(id) {
   try {
     await loadMessages(conv);
   } catch (e) {
-    historyFailed(errorText(e));
+    historyFailed(errorWords(e));
     return;
   }
   if (S.cur === conv) renderMsgs();
@@ -186,7 +186,7 @@ export async function exportConvs(id, format) {
     await exportHistory(id, format);
     toast('در پوشه‌ی دانلودها ذخیره شد.');
   } catch (e) {
-    toast(errorText(e));
+    toast(errorWords(e));
   }
 }
 

@@ -4,7 +4,7 @@
 // crashed app keeps what it had. Without the history (no file could be opened, a full disk)
 // the page goes on in memory and says so once.
 import { S } from './state.js';
-import { invoke, errorText } from './host.js';
+import { invoke, errorWords } from './host.js';
 import { newId } from './convs.js';
 import { readConvs, readMessage } from './stored-convs.js';
 
@@ -27,7 +27,7 @@ export function onHistoryFailure(fn) {
 
 function send(command, args) {
   return invoke(command, args).catch((e) => {
-    onFailure(errorText(e));
+    onFailure(errorWords(e));
     throw e;
   });
 }
@@ -47,7 +47,7 @@ export async function loadHistory(readLocal) {
       listed = await invoke('history_list', {});
     }
   } catch (e) {
-    onFailure(errorText(e));
+    onFailure(errorWords(e));
     return null;
   }
   history.on = true;

@@ -1,5 +1,5 @@
 // The host's command bridge. A missing bridge or a command that throws fails like any
-// other command, as a rejected promise carrying a text.
+// other command, as a rejected promise (errorWords gives the person's words for it).
 
 export async function invoke(command, args) {
   return window.host.invoke(command, args);
@@ -10,4 +10,4 @@ export function listen(event, handler) {
 }
 
 // The relative path reaches /shared/ as served and ui/shared/ in the source tree alike.
-export { errorText } from '../../shared/errors.js';
+export { errorWords } from '../../shared/errors.js';

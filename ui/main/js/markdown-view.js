@@ -9,7 +9,7 @@
 import DOMPurify from 'dompurify';
 import { mdDrawing, COPY_LABEL } from './markdown.js';
 import { takeMissed, onModuleLoaded } from './lazy-module.js';
-import { invoke, errorText } from './host.js';
+import { invoke, errorWords } from './host.js';
 import { copyText } from './clipboard.js';
 import { toast } from './shell.js';
 
@@ -44,7 +44,7 @@ const SANITIZE = {
 };
 
 function openLink(link) {
-  invoke('open_link', { url: link.href }).catch((e) => toast(`مرورگر باز نشد: ${errorText(e)}`));
+  invoke('open_link', { url: link.href }).catch((e) => toast(`مرورگر باز نشد: ${errorWords(e)}`));
 }
 
 async function copyCode(button) {

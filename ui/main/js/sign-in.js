@@ -10,7 +10,7 @@
 //     showError, showIdle, tell,     // the error line, the sign-in page at rest, a toast
 //   });
 //   flow.start(state); flow.cancel();
-import { errorText } from '../../shared/errors.js';
+import { errorWords } from '../../shared/errors.js';
 
 export const CLAIM_EVERY_MS = 1500;
 export const LOGIN_WAIT_MS = 600000;
@@ -47,7 +47,7 @@ export function signInFlow({
     } catch (e) {
       if (current !== run) return;
       current = null;
-      showError(`مرورگر باز نشد: ${errorText(e)}`);
+      showError(`مرورگر باز نشد: ${errorWords(e)}`);
       showIdle();
       return;
     }
@@ -60,7 +60,7 @@ export function signInFlow({
       try {
         answer = await claim(state);
       } catch (e) {
-        if (e?.status !== 404) showError(errorText(e));
+        if (e?.status !== 404) showError(errorWords(e));
         continue;
       }
       if (answer?.key) {

@@ -5,7 +5,7 @@ import { $, show } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
 import { api } from './service.js';
-import { errorText, invoke, listen } from './host.js';
+import { errorWords, invoke, listen } from './host.js';
 import { newId } from './convs.js';
 import { ensureConv, saveConvs } from './conversations.js';
 import { renderMsgs, scrollDown } from './messages.js';
@@ -51,7 +51,7 @@ export async function startTask(goal) {
   try {
     await invoke('agent_start', { goal, key: S.key });
   } catch (e) {
-    finishTask({ type: 'error', text: errorText(e) });
+    finishTask({ type: 'error', text: errorWords(e) });
   }
 }
 

@@ -1,7 +1,7 @@
 // The viewer: one picture or video at full size, saved into Downloads through the host.
 import { page } from './state.js';
 import { $ } from './dom.js';
-import { errorText } from './host.js';
+import { errorWords } from './host.js';
 import { toast } from './shell.js';
 import { assetBlob, assetUrl } from './assets.js';
 import { saveName } from './save-name.js';
@@ -64,7 +64,7 @@ export async function save() {
     await saveToDownloads(saveName(viewing.id, blob.type, viewing.kind), blob);
     toast('در پوشه‌ی Downloads ذخیره شد.');
   } catch (e) {
-    toast(`ذخیره نشد: ${errorText(e)}`);
+    toast(`ذخیره نشد: ${errorWords(e)}`);
   }
 }
 

@@ -1,5 +1,5 @@
 // One computer task from the goal to its last report: creation, the passes of the loop, closing.
-import { errorText } from '../../shared/errors.js';
+import { errorText, errorWords } from '../../shared/errors.js';
 import { confirmStep } from './confirm.js';
 import { putsText } from './patterns.js';
 import { blockedReason, clip, describe, text } from './safety.js';
@@ -54,7 +54,7 @@ export function taskOps({
         t = await startTask(goal);
       } catch (e) {
         if (stopping(S)) face.report({ type: 'done', status: 'stopped', summary: summaryOf({ reason: S.stopReason }) });
-        else face.report({ type: 'error', text: errorText(e) });
+        else face.report({ type: 'error', text: errorWords(e) });
         return;
       }
       if (!t || typeof t !== 'object') {
@@ -160,10 +160,10 @@ export function taskOps({
           if (stopping(S)) break;
           if (ENDING.has(e?.status)) {
             setStop('error');
-            final = { status: 'failed', summary: errorText(e) };
+            final = { status: 'failed', summary: errorWords(e) };
             break;
           }
-          const again = await face.dialog({ ...DLG.stepFailed, text: errorText(e) });
+          const again = await face.dialog({ ...DLG.stepFailed, text: errorWords(e) });
           if (again !== true) { setStop('error'); break; }
           continue;
         }
@@ -218,7 +218,7 @@ export function taskOps({
         await sleep(a.type === 'wait' ? 200 : 700);
       }
     } catch (e) {
-      final ??= { status: 'failed', summary: APP_ERROR + errorText(e) };
+      final ??= { status: 'failed', summary: APP_ERROR + errorWords(e) };
       setStop('error');
     }
 

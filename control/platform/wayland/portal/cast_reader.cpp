@@ -49,26 +49,26 @@ Result<std::unique_ptr<CastReader>> CastReader::open(int fd, std::uint32_t node)
     r->loop_ = pw_thread_loop_new("tarvin-cast", nullptr);
     if (!r->loop_) {
         ::close(fd);
-        return fail("cannot make the screen cast's thread");
+        return fail(ErrorKind::unavailable, "cannot make the screen cast's thread");
     }
     r->context_ = pw_context_new(pw_thread_loop_get_loop(r->loop_), nullptr, 0);
     if (!r->context_ || pw_thread_loop_start(r->loop_) < 0) {
         ::close(fd);
-        return fail("cannot start the screen cast's thread");
+        return fail(ErrorKind::unavailable, "cannot start the screen cast's thread");
     }
 
     pw_thread_loop_lock(r->loop_);
     r->core_ = pw_context_connect_fd(r->context_, fd, nullptr, 0);
     if (!r->core_) {
         pw_thread_loop_unlock(r->loop_);
-        return fail("cannot connect to the screen cast");
+        return fail(ErrorKind::unavailable, "cannot connect to the screen cast");
     }
     r->stream_ = pw_stream_new(r->core_, "tarvin-capture",
                                pw_properties_new(PW_KEY_MEDIA_TYPE, "Video", PW_KEY_MEDIA_CATEGORY, "Capture",
                                                  PW_KEY_MEDIA_ROLE, "Screen", nullptr));
     if (!r->stream_) {
         pw_thread_loop_unlock(r->loop_);
-        return fail("cannot make the screen cast stream");
+        return fail(ErrorKind::unavailable, "cannot make the screen cast stream");
     }
 
     r->callbacks_ = std::make_unique<Callbacks>();
@@ -130,7 +130,7 @@ Result<std::unique_ptr<CastReader>> CastReader::open(int fd, std::uint32_t node)
                                      static_cast<pw_stream_flags>(PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS),
                                      &format, 1);
     pw_thread_loop_unlock(r->loop_);
-    if (rc < 0) return fail("cannot connect to the screen cast stream");
+    if (rc < 0) return fail(ErrorKind::unavailable, "cannot connect to the screen cast stream");
     return r;
 }
 
@@ -204,7 +204,8 @@ Result<void> CastReader::frame(Image& into, std::chrono::milliseconds within) {
     if (!held_.buffer) {
         const bool ended = ended_;
         pw_thread_loop_unlock(loop_);
-        return fail(ended ? "the screen cast has ended" : "the screen cast sent no picture");
+        return ended ? fail(ErrorKind::lost, "the screen cast has ended")
+                     : fail(ErrorKind::timed_out, "the screen cast sent no picture");
     }
     // Checked against this format when it arrived; a new format would have let it go.
     into.reshape(width_, height_);

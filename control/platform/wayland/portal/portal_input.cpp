@@ -47,7 +47,7 @@ public:
 
     Result<void> move(Point to) override {
         const auto stream = session_->stream();
-        if (!stream) return fail("the screen is no longer shared");
+        if (!stream) return fail(ErrorKind::lost, "the screen is no longer shared");
         return session_->pointer_to(to.x - stream->logical.x, to.y - stream->logical.y);
     }
 
@@ -56,11 +56,12 @@ public:
     Result<Press> resolve(Key k) override {
         if (k.kind == Key::Kind::code) {
             const auto kc = linux_shared::evdev_keycode(k.code);
-            if (!kc) return fail("no key for the key code " + std::to_string(k.code));
+            if (!kc) return fail(ErrorKind::unavailable, "no key for the key code " + std::to_string(k.code));
             return Press{false, *kc - 8};
         }
         if (!typable(k.ch))
-            return fail("the keyboard layout has no key for \"" + encode_utf8(std::u32string(1, k.ch)) + "\"");
+            return fail(ErrorKind::unavailable,
+                        "the keyboard layout has no key for \"" + encode_utf8(std::u32string(1, k.ch)) + "\"");
         return Press{true, static_cast<std::int32_t>(x11::keysym_of(k.ch))};
     }
 
@@ -70,7 +71,7 @@ public:
 
     Result<void> type_text(std::string_view utf8) override {
         const auto chars = decode_utf8(utf8);
-        if (!chars) return fail("the text is not valid UTF-8");
+        if (!chars) return fail(ErrorKind::invalid, "the text is not valid UTF-8");
         const bool by_keys = std::all_of(chars->begin(), chars->end(), [&](char32_t c) { return typable(c); });
         if (!by_keys) return paste(utf8);
         for (char32_t c : *chars) {
@@ -97,7 +98,9 @@ private:
     // Types by Ctrl+V with the text on the clipboard, and puts the person's text back after
     // the window has read it.
     Result<void> paste(std::string_view utf8) {
-        if (!clipboard_) return fail("the text has characters that the keyboard layout lacks, and there is no clipboard");
+        if (!clipboard_)
+            return fail(ErrorKind::unavailable,
+                        "the text has characters that the keyboard layout lacks, and there is no clipboard");
         const auto saved = clipboard_->text(clipboard_read_time);
         const std::uint64_t offered = clipboard_->offered();
         clipboard_->set(std::string(utf8));
@@ -138,7 +141,7 @@ private:
 }  // namespace
 
 Result<std::unique_ptr<InputSynth>> PortalInput::create() {
-    if (!session_->running()) return fail("remote interaction was not allowed on this desktop");
+    if (!session_->running()) return fail(ErrorKind::refused, "remote interaction was not allowed on this desktop");
     std::optional<x11::KeyboardLayout> layout;
     if (auto conn = x11::Connection::open(xdisplay_)) layout = x11::KeyboardLayout::read((*conn)->get());
     auto synth = std::make_unique<HeldInput<Press>>(std::make_unique<PortalRaw>(session_, clipboard_, std::move(layout)));
@@ -147,7 +150,7 @@ Result<std::unique_ptr<InputSynth>> PortalInput::create() {
     if (warmed_ != session_->id()) {
         // A Shift tap changes nothing on the screen, and the seat has the device after it.
         constexpr Key shift = Key::of_code(vk::shift);
-        if (auto r = synth->key_click(shift); !r) return Error{r.error()};
+        if (auto r = synth->key_click(shift); !r) return r.failure();
         std::this_thread::sleep_for(warm_up_time);
         warmed_ = session_->id();
     }

@@ -16,19 +16,19 @@ namespace tarvin::control {
 
 Result<std::unique_ptr<Platform>> make_portal_platform() {
     auto connected = portal::PortalSession::connect();
-    if (!connected) return Error{connected.error()};
+    if (!connected) return connected.failure();
     std::shared_ptr<portal::PortalSession> session = std::move(*connected);
     auto cast = std::make_shared<portal::SharedCast>(session);
 
     // XWayland, under the display the app's own windows use.
     auto probe_conn = x11::Connection::open({});
-    if (!probe_conn) return Error{probe_conn.error()};
+    if (!probe_conn) return probe_conn.failure();
     auto access_conn = x11::Connection::open({});
-    if (!access_conn) return Error{access_conn.error()};
+    if (!access_conn) return access_conn.failure();
     auto hit_conn = x11::Connection::open({});
-    if (!hit_conn) return Error{hit_conn.error()};
+    if (!hit_conn) return hit_conn.failure();
     auto clipboard = portal::XClipboard::open({});
-    if (!clipboard) return Error{clipboard.error()};
+    if (!clipboard) return clipboard.failure();
 
     auto p = std::make_unique<Platform>();
     p->screen = std::make_unique<portal::PortalScreen>(session, cast);

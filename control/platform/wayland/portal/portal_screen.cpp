@@ -4,7 +4,8 @@ namespace tarvin::control::portal {
 
 Result<std::vector<Display>> PortalScreen::displays() {
     const auto stream = session_->stream();
-    if (!stream) return fail("the screen is not shared yet: the desktop's dialog has not been answered");
+    if (!stream)
+        return fail(ErrorKind::unavailable, "the screen is not shared yet: the desktop's dialog has not been answered");
     return std::vector<Display>{{stream->node, true, stream->logical}};
 }
 

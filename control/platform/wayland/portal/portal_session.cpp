@@ -72,7 +72,7 @@ Result<std::unique_ptr<PortalSession>> PortalSession::connect() {
     GError* raw = nullptr;
     GCharPtr address(g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
     ErrorPtr error(raw);
-    if (!address) return fail("no session bus: " + error_text(raw, "unknown address"));
+    if (!address) return fail(ErrorKind::unavailable, "no session bus: " + error_text(raw, "unknown address"));
     // A connection of our own: its signals and calls never meet the toolkit's.
     auto bus = GObjectPtr<GDBusConnection>::adopt(g_dbus_connection_new_for_address_sync(
         address.get(),
@@ -80,9 +80,10 @@ Result<std::unique_ptr<PortalSession>> PortalSession::connect() {
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &raw));
     error.reset(raw);
-    if (!bus) return fail("cannot connect to the session bus: " + error_text(raw, "unknown error"));
+    if (!bus)
+        return fail(ErrorKind::unavailable, "cannot connect to the session bus: " + error_text(raw, "unknown error"));
     const auto version = uint_property(bus.get(), remote_desktop, "version");
-    if (!version) return fail("the desktop portal offers no remote desktop");
+    if (!version) return fail(ErrorKind::unavailable, "the desktop portal offers no remote desktop");
     return std::unique_ptr<PortalSession>(new PortalSession(std::move(bus), *version));
 }
 
@@ -152,15 +153,15 @@ Result<VariantPtr> PortalSession::request(const char* iface, const char* method,
     g_dbus_connection_signal_unsubscribe(bus_.get(), subscription);
     g_main_context_pop_thread_default(context.get());
 
-    if (!reply) return fail(error_text(raw, "the desktop portal did not answer"));
+    if (!reply) return fail(ErrorKind::unavailable, error_text(raw, "the desktop portal did not answer"));
     if (!response.done) {
         auto closed = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, path.c_str(),
                                                       "org.freedesktop.portal.Request", "Close", nullptr, nullptr,
                                                       G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, nullptr));
-        return fail(std::string("the desktop portal did not answer ") + method + " in time");
+        return fail(ErrorKind::timed_out, std::string("the desktop portal did not answer ") + method + " in time");
     }
-    if (response.code == 1) return fail(refused);
-    if (response.code != 0) return fail(std::string("the desktop portal refused ") + method);
+    if (response.code == 1) return fail(ErrorKind::refused, refused);
+    if (response.code != 0) return fail(ErrorKind::refused, std::string("the desktop portal refused ") + method);
     return std::move(response.results);
 }
 
@@ -172,10 +173,10 @@ Result<void> PortalSession::start() {
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     g_variant_builder_add(&options, "{sv}", "session_handle_token", g_variant_new_string("tarvin"));
     auto created = request(remote_desktop, "CreateSession", nullptr, &options, quick_time);
-    if (!created) return Error{created.error()};
+    if (!created) return created.failure();
     const gchar* handle_text = nullptr;
     if (!g_variant_lookup(created->get(), "session_handle", "&s", &handle_text) || !handle_text)
-        return fail("the desktop portal made no session");
+        return fail(ErrorKind::unavailable, "the desktop portal made no session");
     const std::string handle = handle_text;
 
     auto close = [&] {
@@ -196,7 +197,7 @@ Result<void> PortalSession::start() {
     if (auto r = request(remote_desktop, "SelectDevices", g_variant_new("(o)", handle.c_str()), &options, quick_time);
         !r) {
         close();
-        return Error{r.error()};
+        return r.failure();
     }
 
     const auto cursor_modes = uint_property(bus_.get(), screen_cast, "AvailableCursorModes").value_or(0);
@@ -208,14 +209,14 @@ Result<void> PortalSession::start() {
     if (auto r = request(screen_cast, "SelectSources", g_variant_new("(o)", handle.c_str()), &options, quick_time);
         !r) {
         close();
-        return Error{r.error()};
+        return r.failure();
     }
 
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
     auto started = request(remote_desktop, "Start", g_variant_new("(os)", handle.c_str(), ""), &options, dialog_time);
     if (!started) {
         close();
-        return Error{started.error()};
+        return started.failure();
     }
 
     std::uint32_t devices = 0;
@@ -236,12 +237,12 @@ Result<void> PortalSession::start() {
     }
     if (!stream) {
         close();
-        return fail("the desktop shared no screen");
+        return fail(ErrorKind::unavailable, "the desktop shared no screen");
     }
     // Without input the session is of no use to a task: the person has to allow both.
     if ((devices & (keyboard | pointer)) != (keyboard | pointer)) {
         close();
-        return fail(refused);
+        return fail(ErrorKind::refused, refused);
     }
     if (persists) {
         const gchar* token = nullptr;
@@ -282,7 +283,7 @@ Result<int> PortalSession::open_pipewire_remote() {
         std::lock_guard lock(mutex_);
         handle = handle_;
     }
-    if (handle.empty()) return fail("no screen is shared yet");
+    if (handle.empty()) return fail(ErrorKind::unavailable, "no screen is shared yet");
     GError* raw = nullptr;
     GUnixFDList* fds = nullptr;
     auto reply = VariantPtr::adopt(g_dbus_connection_call_with_unix_fd_list_sync(
@@ -291,12 +292,13 @@ Result<int> PortalSession::open_pipewire_remote() {
         G_VARIANT_TYPE("(h)"), G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &fds, nullptr, &raw));
     ErrorPtr error(raw);
     auto owned = GObjectPtr<GUnixFDList>::adopt(fds);
-    if (!reply || !fds) return fail(error_text(raw, "the desktop portal gave no screen cast connection"));
+    if (!reply || !fds)
+        return fail(ErrorKind::unavailable, error_text(raw, "the desktop portal gave no screen cast connection"));
     gint32 index = -1;
     g_variant_get(reply.get(), "(h)", &index);
     const int fd = g_unix_fd_list_get(fds, index, &raw);
     error.reset(raw);
-    if (fd < 0) return fail(error_text(raw, "the screen cast connection could not be taken"));
+    if (fd < 0) return fail(ErrorKind::unavailable, error_text(raw, "the screen cast connection could not be taken"));
     return fd;
 }
 
@@ -305,7 +307,7 @@ Result<void> PortalSession::notify(const char* method, GVariant* args) {
     auto reply = VariantPtr::adopt(g_dbus_connection_call_sync(bus_.get(), portal_bus, portal_path, remote_desktop, method, args,
                                                  nullptr, G_DBUS_CALL_FLAGS_NONE, call_timeout_ms, nullptr, &raw));
     ErrorPtr error(raw);
-    if (!reply) return fail(error_text(raw, "the desktop portal refused the input"));
+    if (!reply) return fail(ErrorKind::refused, error_text(raw, "the desktop portal refused the input"));
     return {};
 }
 
@@ -315,38 +317,38 @@ GVariant* no_options() { return g_variant_new_array(G_VARIANT_TYPE("{sv}"), null
 
 Result<PortalSession::Target> PortalSession::input_target() const {
     std::lock_guard lock(mutex_);
-    if (handle_.empty()) return fail("remote interaction was not allowed on this desktop");
+    if (handle_.empty()) return fail(ErrorKind::refused, "remote interaction was not allowed on this desktop");
     return Target{handle_, stream_ ? stream_->node : 0};
 }
 
 Result<void> PortalSession::pointer_to(double x, double y) {
     auto t = input_target();
-    if (!t) return Error{t.error()};
+    if (!t) return t.failure();
     return notify("NotifyPointerMotionAbsolute", g_variant_new("(o@a{sv}udd)", t->handle.c_str(), no_options(), t->node, x, y));
 }
 
 Result<void> PortalSession::pointer_button(std::int32_t code, bool down) {
     auto t = input_target();
-    if (!t) return Error{t.error()};
+    if (!t) return t.failure();
     return notify("NotifyPointerButton", g_variant_new("(o@a{sv}iu)", t->handle.c_str(), no_options(), code, down ? 1u : 0u));
 }
 
 Result<void> PortalSession::pointer_axis_discrete(bool horizontal, std::int32_t steps) {
     auto t = input_target();
-    if (!t) return Error{t.error()};
+    if (!t) return t.failure();
     return notify("NotifyPointerAxisDiscrete",
                   g_variant_new("(o@a{sv}ui)", t->handle.c_str(), no_options(), horizontal ? 1u : 0u, steps));
 }
 
 Result<void> PortalSession::key_code(std::int32_t code, bool down) {
     auto t = input_target();
-    if (!t) return Error{t.error()};
+    if (!t) return t.failure();
     return notify("NotifyKeyboardKeycode", g_variant_new("(o@a{sv}iu)", t->handle.c_str(), no_options(), code, down ? 1u : 0u));
 }
 
 Result<void> PortalSession::key_sym(std::int32_t keysym, bool down) {
     auto t = input_target();
-    if (!t) return Error{t.error()};
+    if (!t) return t.failure();
     return notify("NotifyKeyboardKeysym", g_variant_new("(o@a{sv}iu)", t->handle.c_str(), no_options(), keysym, down ? 1u : 0u));
 }
 

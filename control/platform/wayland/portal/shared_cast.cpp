@@ -12,22 +12,23 @@ Result<std::shared_ptr<CastReader>> SharedCast::reader() {
     if (reader_ && reader_->ended()) {
         reader_.reset();
         session_->lost();
-        return fail("the screen is no longer shared: the desktop ended the screen cast");
+        return fail(ErrorKind::lost, "the screen is no longer shared: the desktop ended the screen cast");
     }
     if (reader_) return reader_;
     const auto stream = session_->stream();
-    if (!stream) return fail("the screen is not shared yet: the desktop's dialog has not been answered");
+    if (!stream)
+        return fail(ErrorKind::unavailable, "the screen is not shared yet: the desktop's dialog has not been answered");
     auto fd = session_->open_pipewire_remote();
-    if (!fd) return Error{fd.error()};
+    if (!fd) return fd.failure();
     auto opened = CastReader::open(*fd, stream->node);
-    if (!opened) return Error{opened.error()};
+    if (!opened) return opened.failure();
     reader_ = std::move(*opened);
     return reader_;
 }
 
 Result<void> SharedCast::frame(Image& into) {
     auto r = reader();
-    if (!r) return Error{r.error()};
+    if (!r) return r.failure();
     return (*r)->frame(into, first_frame);
 }
 

@@ -21,9 +21,9 @@ constexpr const char* text_targets[] = {"text/plain;charset=utf-8", "text/plain"
 
 Result<std::unique_ptr<XClipboard>> XClipboard::open(const std::string& display) {
     auto conn = x11::Connection::open(display);
-    if (!conn) return Error{conn.error()};
+    if (!conn) return conn.failure();
     Fd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (!wake) return fail("cannot make the clipboard's wake-up");
+    if (!wake) return fail(ErrorKind::unavailable, "cannot make the clipboard's wake-up");
     return std::unique_ptr<XClipboard>(new XClipboard(std::move(*conn), std::move(wake)));
 }
 

@@ -47,16 +47,17 @@ bool send_all(int fd, std::string_view bytes) {
 
 Result<std::string> sway_ask(std::uint32_t type, std::string_view payload, std::chrono::milliseconds within) {
     const char* path = std::getenv("SWAYSOCK");
-    if (!path || !*path) return fail("no sway socket");
+    if (!path || !*path) return fail(ErrorKind::unavailable, "no sway socket");
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
-    if (std::strlen(path) >= sizeof addr.sun_path) return fail("sway's socket path is too long");
+    if (std::strlen(path) >= sizeof addr.sun_path)
+        return fail(ErrorKind::unavailable, "sway's socket path is too long");
     std::strcpy(addr.sun_path, path);
     Fd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd || connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-        return fail("sway's socket does not answer");
+        return fail(ErrorKind::unavailable, "sway's socket does not answer");
     const auto deadline = std::chrono::steady_clock::now() + within;
-    if (!send_all(fd.get(), sway_request(type, payload))) return fail("sway's socket does not answer");
+    if (!send_all(fd.get(), sway_request(type, payload))) return fail(ErrorKind::lost, "sway's socket does not answer");
     SocketSource source(fd.get());
     return read_sway_reply(source, type, deadline);
 }

@@ -48,16 +48,16 @@ Result<std::shared_ptr<VirtualDevices>> VirtualDevices::create(std::shared_ptr<S
     Session& s = *d->session_;
     d->pointer_.reset(zwlr_virtual_pointer_manager_v1_create_virtual_pointer(s.pointer_manager(), s.seat()));
     d->keyboard_.reset(zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(s.keyboard_manager(), s.seat()));
-    if (auto r = d->upload_keymap(); !r) return Error{r.error()};
+    if (auto r = d->upload_keymap(); !r) return r.failure();
     // The seat announces the new devices once it has taken them; events sent before are lost.
     constexpr std::uint32_t both = WL_SEAT_CAPABILITY_POINTER | WL_SEAT_CAPABILITY_KEYBOARD;
     if (auto r = s.dispatch_until([&] { return (s.seat_caps() & both) == both; }, seat_time); !r)
-        return fail("the compositor did not take the virtual pointer and keyboard: " + r.error());
+        return fail(r.kind(), "the compositor did not take the virtual pointer and keyboard: " + r.error());
     // A harmless first event of each device, taken before any real one.
     zwlr_virtual_pointer_v1_motion(d->pointer_.get(), now_ms(), 0, 0);
     zwlr_virtual_pointer_v1_frame(d->pointer_.get());
     zwp_virtual_keyboard_v1_modifiers(d->keyboard_.get(), 0, 0, 0, 0);
-    if (auto r = s.roundtrip(); !r) return Error{r.error()};
+    if (auto r = s.roundtrip(); !r) return r.failure();
     return d;
 }
 
@@ -73,9 +73,10 @@ Result<void> VirtualDevices::upload_keymap() {
     const std::string text = keymap_.text();
     Fd fd(memfd_create("tarvin-keymap", MFD_CLOEXEC));
     if (!fd || ftruncate(fd.get(), static_cast<off_t>(text.size() + 1)) != 0)
-        return fail("cannot make the keyboard map: " + std::string(std::strerror(errno)));
+        return fail(ErrorKind::unavailable, "cannot make the keyboard map: " + std::string(std::strerror(errno)));
     void* at = mmap(nullptr, text.size() + 1, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(), 0);
-    if (at == MAP_FAILED) return fail("cannot make the keyboard map: " + std::string(std::strerror(errno)));
+    if (at == MAP_FAILED)
+        return fail(ErrorKind::unavailable, "cannot make the keyboard map: " + std::string(std::strerror(errno)));
     std::memcpy(at, text.c_str(), text.size() + 1);
     munmap(at, text.size() + 1);
     zwp_virtual_keyboard_v1_keymap(keyboard_.get(), keymap_format_xkb_v1, fd.get(), static_cast<std::uint32_t>(text.size() + 1));
@@ -84,7 +85,8 @@ Result<void> VirtualDevices::upload_keymap() {
 
 Result<void> VirtualDevices::move(Point to) {
     const Rect l = session_->layout();
-    if (l.w <= 0 || l.h <= 0) return fail("the compositor has no output to move the pointer on");
+    if (l.w <= 0 || l.h <= 0)
+        return fail(ErrorKind::unavailable, "the compositor has no output to move the pointer on");
     // Absolute positions run over the whole layout, from 0 to its extent.
     const auto along = [](std::int32_t v, std::int32_t origin, std::int32_t extent) {
         return static_cast<std::uint32_t>(std::clamp<std::int64_t>(std::int64_t{v} - origin, 0, extent - 1));
@@ -126,8 +128,8 @@ Result<void> VirtualDevices::key(std::uint32_t code, bool down) {
 Result<std::uint32_t> VirtualDevices::key_for(char32_t ch) {
     if (auto k = keymap_.key_for(ch)) return *k;
     const auto k = keymap_.bind(ch);
-    if (!k) return fail("no key can type the character U+" + std::to_string(std::uint32_t{ch}));
-    if (auto r = upload_keymap(); !r) return Error{r.error()};
+    if (!k) return fail(ErrorKind::unavailable, "no key can type the character U+" + std::to_string(std::uint32_t{ch}));
+    if (auto r = upload_keymap(); !r) return r.failure();
     return *k;
 }
 
@@ -163,7 +165,7 @@ public:
         if (k.kind == Key::Kind::character) return d_->key_for(k.ch);
         // The X11 table numbers keys as Linux input codes plus 8.
         const auto x = linux_shared::evdev_keycode(k.code);
-        if (!x) return fail("no key for the key code " + std::to_string(k.code));
+        if (!x) return fail(ErrorKind::unavailable, "no key for the key code " + std::to_string(k.code));
         return std::uint32_t{*x} - 8;
     }
 
@@ -174,12 +176,12 @@ public:
 
     Result<void> type_text(std::string_view utf8) override {
         const auto text = decode_utf8(utf8);
-        if (!text) return fail("the text to type is not valid UTF-8");
+        if (!text) return fail(ErrorKind::invalid, "the text to type is not valid UTF-8");
         auto lock = d_->session().lock();
         if (auto r = d_->prepare(*text); !r) return r;
         for (char32_t ch : *text) {
             auto code = d_->key_for(ch);
-            if (!code) return Error{code.error()};
+            if (!code) return code.failure();
             if (auto r = d_->key(*code, true); !r) return r;
             if (auto r = d_->key(*code, false); !r) return r;
         }

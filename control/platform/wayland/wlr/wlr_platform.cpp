@@ -13,9 +13,9 @@ namespace tarvin::control {
 
 Result<std::unique_ptr<Platform>> make_wlr_platform() {
     auto session = wlr::Session::connect();
-    if (!session) return Error{session.error()};
+    if (!session) return session.failure();
     auto devices = wlr::VirtualDevices::create(*session);
-    if (!devices) return Error{devices.error()};
+    if (!devices) return devices.failure();
 
     auto p = std::make_unique<Platform>();
     auto probe = std::make_unique<wlr::WlrProbe>(*session);

@@ -58,9 +58,12 @@ public:
         b->size_ = size;
         b->fd_ = Fd(memfd_create("tarvin-frame", MFD_CLOEXEC));
         if (!b->fd_ || ftruncate(b->fd_.get(), static_cast<off_t>(b->size_)) != 0)
-            return fail("cannot make a shared-memory frame: " + std::string(std::strerror(errno)));
+            return fail(ErrorKind::unavailable,
+                        "cannot make a shared-memory frame: " + std::string(std::strerror(errno)));
         void* at = mmap(nullptr, b->size_, PROT_READ | PROT_WRITE, MAP_SHARED, b->fd_.get(), 0);
-        if (at == MAP_FAILED) return fail("cannot map a shared-memory frame: " + std::string(std::strerror(errno)));
+        if (at == MAP_FAILED)
+            return fail(ErrorKind::unavailable,
+                        "cannot map a shared-memory frame: " + std::string(std::strerror(errno)));
         b->pixels_ = static_cast<std::uint8_t*>(at);
         const Owned<wl_shm_pool> pool(
             wl_shm_create_pool(shm, b->fd_.get(), static_cast<std::int32_t>(b->size_)));
@@ -113,11 +116,12 @@ Result<void> WlrScreen::capture(const Display& display, Image& into) {
     const auto& outputs = session_->outputs();
     const auto it = std::find_if(outputs.begin(), outputs.end(),
                                  [&](const std::unique_ptr<Output>& o) { return o->global == display.id; });
-    if (it == outputs.end()) return fail("the display is gone");
+    if (it == outputs.end()) return fail(ErrorKind::lost, "the display is gone");
     // A copy comes in the output's own pixel order; turned back, it would need the pointer's
     // positions turned too. Until then a turned screen gives no picture rather than a sideways one.
     if ((*it)->transform != WL_OUTPUT_TRANSFORM_NORMAL)
-        return fail("the screen is rotated or mirrored, which computer control does not support on this desktop");
+        return fail(ErrorKind::unavailable,
+                    "the screen is rotated or mirrored, which computer control does not support on this desktop");
 
     FrameState state;
     Owned<zwlr_screencopy_frame_v1> frame(
@@ -125,20 +129,20 @@ Result<void> WlrScreen::capture(const Display& display, Image& into) {
     zwlr_screencopy_frame_v1_add_listener(frame.get(), &frame_listener, &state);
     if (auto r = session_->dispatch_until([&] { return state.has_buffer || state.failed; }, frame_time); !r)
         return r;
-    if (state.failed) return fail("the compositor refused to copy the screen");
+    if (state.failed) return fail(ErrorKind::refused, "the compositor refused to copy the screen");
     const auto order = shm_order(state.format);
-    if (!order) return fail("the compositor copies the screen in an unknown pixel format");
+    if (!order) return fail(ErrorKind::unavailable, "the compositor copies the screen in an unknown pixel format");
     const auto bytes = shm_frame_bytes(state.width, state.height, state.stride);
-    if (!bytes) return Error{bytes.error()};
+    if (!bytes) return bytes.failure();
     if (!buffer_ || !buffer_->fits(state)) {
         buffer_.reset();
         auto b = ShmBuffer::create(session_->shm(), state.format, state.width, state.height, state.stride, *bytes);
-        if (!b) return Error{b.error()};
+        if (!b) return b.failure();
         buffer_ = std::move(*b);
     }
     zwlr_screencopy_frame_v1_copy(frame.get(), buffer_->get());
     if (auto r = session_->dispatch_until([&] { return state.ready || state.failed; }, frame_time); !r) return r;
-    if (state.failed) return fail("the compositor could not copy the screen");
+    if (state.failed) return fail(ErrorKind::unavailable, "the compositor could not copy the screen");
     into.reshape(state.width, state.height);
     shm_to_rgba(buffer_->pixels(), state.stride, *order, state.y_invert, into);
     return {};

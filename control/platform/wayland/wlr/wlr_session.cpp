@@ -86,12 +86,14 @@ const zwlr_foreign_toplevel_manager_v1_listener toplevel_manager_listener{
 Result<std::shared_ptr<Session>> Session::connect() {
     std::shared_ptr<Session> s(new Session());
     s->display_.reset(wl_display_connect(nullptr));
-    if (!s->display_) return fail("cannot connect to the Wayland compositor: " + std::string(std::strerror(errno)));
+    if (!s->display_)
+        return fail(ErrorKind::unavailable,
+                    "cannot connect to the Wayland compositor: " + std::string(std::strerror(errno)));
     static const wl_registry_listener registry_listener{on_global, on_global_remove};
     s->registry_.reset(wl_display_get_registry(s->display()));
     wl_registry_add_listener(s->registry_.get(), &registry_listener, s.get());
     auto lock = s->lock();
-    if (auto r = s->roundtrip(); !r) return Error{r.error()};
+    if (auto r = s->roundtrip(); !r) return r.failure();
 
     std::vector<std::string> missing;
     if (!s->shm_) missing.push_back("wl_shm");
@@ -103,12 +105,12 @@ Result<std::shared_ptr<Session>> Session::connect() {
     if (!missing.empty()) {
         std::string text = "the Wayland compositor does not offer";
         for (const auto& m : missing) text += " " + m;
-        return fail(text);
+        return fail(ErrorKind::unavailable, text);
     }
     for (auto& o : s->outputs_) s->watch_xdg_output(*o);
     // The outputs' geometry and the toplevels' first state.
-    if (auto r = s->roundtrip(); !r) return Error{r.error()};
-    if (auto r = s->roundtrip(); !r) return Error{r.error()};
+    if (auto r = s->roundtrip(); !r) return r.failure();
+    if (auto r = s->roundtrip(); !r) return r.failure();
     return s;
 }
 
@@ -194,7 +196,7 @@ Rect Session::layout() const {
 
 Result<void> Session::dispatch_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const Error lost{"the connection to the Wayland compositor was lost"};
+    const Error lost{ErrorKind::lost, "the connection to the Wayland compositor was lost"};
     while (!done()) {
         while (wl_display_prepare_read(display()) != 0) {
             if (wl_display_dispatch_pending(display()) < 0) return lost;
@@ -207,7 +209,7 @@ Result<void> Session::dispatch_until(const std::function<bool()>& done, std::chr
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             wl_display_cancel_read(display());
-            return fail("the Wayland compositor did not answer in time");
+            return fail(ErrorKind::timed_out, "the Wayland compositor did not answer in time");
         }
         pollfd pfd{wl_display_get_fd(display()), POLLIN, 0};
         const int ready = poll(&pfd, 1, static_cast<int>(left.count()));
