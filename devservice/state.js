@@ -18,6 +18,7 @@ export const DEFAULT_CONFIG = Object.freeze({
   chat_credits: 2,
   step_credits: 1,
   video_bytes: 0,
+  task_steps: 0,
 });
 
 export const newKey = () => KEY_PREFIX + randomBytes(20).toString('hex');

@@ -94,11 +94,13 @@ export const agentRoutes = [
       if (quoted !== undefined && price !== null && quoted !== price) {
         throw new HttpError(409, 'قیمت عوض شده است؛ دوباره امتحان کن.');
       }
-      const affordable = perStep > 0 ? Math.floor(account.credits.available / perStep) : maxSteps;
+      // A long-task benchmark outgrows what the app asks for: the setting grants its own count.
+      const granted = ctx.store.config.task_steps || maxSteps;
+      const affordable = perStep > 0 ? Math.floor(account.credits.available / perStep) : granted;
       if (affordable < 1) throw new HttpError(402, 'اعتبار کافی نیست.');
       const task = {
         id: ctx.store.nextTaskId++, owner: account, status: 'running', goal,
-        max_steps: Math.min(maxSteps, affordable), steps_used: 0, price_units: price, client,
+        max_steps: Math.min(granted, affordable), steps_used: 0, price_units: price, client,
         created_at: new Date().toISOString(), summary: null, reason: null,
         plan: ctx.store.plan, next: 0, stop_reason: null,
       };

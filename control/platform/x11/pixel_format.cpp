@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "control/capture/pixel_rows.h"
+
 namespace tarvin::control::x11 {
 
 namespace {
@@ -27,26 +29,18 @@ std::uint8_t scale(unsigned long pixel, Channel c) {
     return static_cast<std::uint8_t>(v * 255 / ((1ul << c.bits) - 1));
 }
 
-// The common layout of 24-bit TrueColor: pixel = R << 16 | G << 8 | B in host order.
-void rows_bgrx(const XImage& image, Image& into) {
-    for (std::uint32_t y = 0; y < into.height; ++y) {
-        const auto* src = reinterpret_cast<const std::uint32_t*>(image.data + std::size_t{y} * image.bytes_per_line);
-        auto* dst = reinterpret_cast<std::uint32_t*>(into.row(y));
-        for (std::uint32_t x = 0; x < into.width; ++x) {
-            const std::uint32_t p = src[x];
-            dst[x] = ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16) | 0xFF000000u;
-        }
-    }
-}
-
 }  // namespace
 
 void to_rgba(const XImage& image, Image& into) {
     const Channel r = channel(image.red_mask), g = channel(image.green_mask), b = channel(image.blue_mask);
-    const bool host_order = (image.byte_order == LSBFirst) == (std::endian::native == std::endian::little);
-    if (image.bits_per_pixel == 32 && host_order && r.shift == 16 && g.shift == 8 && b.shift == 0 && r.bits == 8 &&
-        g.bits == 8 && b.bits == 8)
-        return rows_bgrx(image, into);
+    // The common layout of 24-bit TrueColor: blue, green, red, unused in memory.
+    if (image.bits_per_pixel == 32 && image.byte_order == LSBFirst && r.shift == 16 && g.shift == 8 && b.shift == 0 &&
+        r.bits == 8 && g.bits == 8 && b.bits == 8) {
+        for (std::uint32_t y = 0; y < into.height; ++y)
+            bgrx_row_to_rgba(reinterpret_cast<const std::uint8_t*>(image.data) + std::size_t{y} * image.bytes_per_line,
+                             into.row(y), into.width);
+        return;
+    }
 
     XImage& im = const_cast<XImage&>(image);  // XGetPixel takes a non-const image but only reads
     for (std::uint32_t y = 0; y < into.height; ++y) {

@@ -79,6 +79,14 @@ test('the credit caps max_steps, which ends the task with reason max_steps', asy
   assert.equal((await create()).status, 402);
 });
 
+test('task_steps grants its own count of steps, still capped by the credit', async () => {
+  for (const [setting, credit, steps] of [[0, 500, 60], [1000, 5000, 1000], [1000, 200, 200]]) {
+    await svc.control.config({ task_steps: setting });
+    await svc.control.credit(credit);
+    assert.equal((await create()).body.max_steps, steps, `task_steps ${setting}, credit ${credit}`);
+  }
+});
+
 test('a stale quoted price gets 409; bad steps, unknown and foreign tasks get 4xx', async () => {
   const stale = await post('/api/v1/agent/tasks', { goal: 'هدف', max_steps: 60, quoted_price_units: 14, client });
   assert.equal(stale.status, 409);

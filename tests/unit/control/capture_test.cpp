@@ -16,6 +16,7 @@
 #include "control/capture/grab.h"
 #include "control/capture/jpeg.h"
 #include "control/capture/mask.h"
+#include "control/capture/pixel_rows.h"
 #include "control/capture/resize.h"
 #include "control/capture/shot_encoder.h"
 #include "base/base64.h"
@@ -49,6 +50,32 @@ std::optional<std::array<std::uint32_t, 4>> painted(const Image& img) {
             b = {std::min(b[0], x), std::min(b[1], y), std::max(b[2], x + 1), std::max(b[3], y + 1)};
         }
     return box;
+}
+
+// Rows of every length up to a few vector widths, so that the vector body and its tail both run;
+// the unused byte never reaches the picture, which is always opaque.
+TEST(PixelRows, TurnFourByteOrdersIntoOpaqueRgba) {
+    using Row = void (*)(const std::uint8_t*, std::uint8_t*, std::uint32_t);
+    const struct {
+        Row row;
+        int r, g, b;  // where each channel sits in a source pixel
+    } orders[] = {{bgrx_row_to_rgba, 2, 1, 0}, {rgbx_row_to_rgba, 0, 1, 2}};
+    for (const auto& order : orders) {
+        for (std::uint32_t n = 0; n <= 37; ++n) {
+            std::vector<std::uint8_t> src(std::size_t{n} * 4), dst(std::size_t{n} * 4 + 4, 7);
+            for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<std::uint8_t>(i * 37 + 11);
+            order.row(src.data(), dst.data(), n);
+            for (std::uint32_t x = 0; x < n; ++x) {
+                const std::uint8_t* s = &src[std::size_t{x} * 4];
+                const std::uint8_t* d = &dst[std::size_t{x} * 4];
+                ASSERT_EQ(d[0], s[order.r]) << "pixel " << x << " of " << n;
+                ASSERT_EQ(d[1], s[order.g]) << "pixel " << x << " of " << n;
+                ASSERT_EQ(d[2], s[order.b]) << "pixel " << x << " of " << n;
+                ASSERT_EQ(d[3], 255) << "pixel " << x << " of " << n;
+            }
+            EXPECT_EQ(dst[std::size_t{n} * 4], 7) << "nothing is written past the row of " << n;
+        }
+    }
 }
 
 TEST(PaintMask, ClipsToTheDisplay) {

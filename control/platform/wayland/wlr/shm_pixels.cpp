@@ -2,6 +2,8 @@
 
 #include <wayland-client-protocol.h>
 
+#include "control/capture/pixel_rows.h"
+
 namespace tarvin::control::wlr {
 
 std::optional<ShmOrder> shm_order(std::uint32_t format) {
@@ -15,18 +17,10 @@ std::optional<ShmOrder> shm_order(std::uint32_t format) {
 }
 
 void shm_to_rgba(const std::uint8_t* pixels, std::uint32_t stride, ShmOrder order, bool flip, Image& into) {
-    const std::uint32_t w = into.width, h = into.height;
-    const int r = order == ShmOrder::bgrx ? 2 : 0, b = order == ShmOrder::bgrx ? 0 : 2;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        const std::uint8_t* src = pixels + std::size_t{flip ? h - 1 - y : y} * stride;
-        std::uint8_t* dst = into.row(y);
-        for (std::uint32_t x = 0; x < w; ++x) {
-            dst[4 * x + 0] = src[4 * x + r];
-            dst[4 * x + 1] = src[4 * x + 1];
-            dst[4 * x + 2] = src[4 * x + b];
-            dst[4 * x + 3] = 255;
-        }
-    }
+    const std::uint32_t h = into.height;
+    const auto row = order == ShmOrder::bgrx ? bgrx_row_to_rgba : rgbx_row_to_rgba;
+    for (std::uint32_t y = 0; y < h; ++y)
+        row(pixels + std::size_t{flip ? h - 1 - y : y} * stride, into.row(y), into.width);
 }
 
 }  // namespace tarvin::control::wlr

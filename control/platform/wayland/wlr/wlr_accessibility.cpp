@@ -17,7 +17,7 @@ constexpr std::chrono::milliseconds call_timeout{800};
 }  // namespace
 
 WlrAccessibility::WlrAccessibility(std::shared_ptr<Session> session)
-    : session_(std::move(session)), atspi_(call_timeout) {}
+    : session_(std::move(session)), atspi_(call_timeout), tracker_(atspi_) {}
 
 Focus WlrAccessibility::focus() {
     // AT-SPI first and without the session: a capture holds the session while the compositor
@@ -49,7 +49,7 @@ Focus WlrAccessibility::focus() {
     const Active* picked = same != candidates.end() ? &*same : candidates.empty() ? nullptr : &candidates.front();
     if (picked)
         return Focus{atspi_.text(picked->app, "Name"), picked->title,
-                     linux_shared::focus_is_password(atspi_, picked->window, std::nullopt)};
+                     linux_shared::focus_is_password(atspi_, picked->window, tracker_.last())};
     if (active) return Focus{active->app_id, active->title, false};
     return {};
 }

@@ -5,6 +5,7 @@
 #include "control/platform/wayland/wlr/sway_windows.h"
 #include "control/platform/wayland/wlr/wlr_session.h"
 #include "control/platform/linux/atspi_bus.h"
+#include "control/platform/linux/focus_tracker.h"
 
 namespace tarvin::control::wlr {
 
@@ -35,6 +36,7 @@ private:
 
     std::shared_ptr<Session> session_;
     linux_shared::AtspiBus atspi_;
+    linux_shared::FocusTracker tracker_;
 };
 
 }  // namespace tarvin::control::wlr
