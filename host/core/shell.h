@@ -38,6 +38,8 @@ public:
     virtual Result<void> set_size(std::string_view label, double width, double height) = 0;
     virtual Result<void> set_position(std::string_view label, double x, double y) = 0;
     virtual Result<void> set_always_on_top(std::string_view label, bool on) = 0;
+    // Whether the window may take the keyboard focus, from a click on it or when it is shown.
+    virtual Result<void> set_takes_focus(std::string_view label, bool on) = 0;
     // The page's zoom: 1 is its natural size; the page is laid out again at the new scale.
     virtual Result<void> set_zoom(std::string_view label, double factor) = 0;
 

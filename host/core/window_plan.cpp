@@ -26,6 +26,7 @@ Result<void> carry_out(Shell& shell, const WindowStep& step) {
             [&](const Hide& h) { return shell.hide(h.window); },
             [&](const Focus& f) { return shell.focus(f.window); },
             [&](const KeepAbove& k) { return shell.set_always_on_top(k.window, true); },
+            [&](const TakesFocus& t) { return shell.set_takes_focus(t.window, t.on); },
             [&](const YieldFocus&) -> Result<void> {
                 (void)shell.yield_focus();
                 return {};

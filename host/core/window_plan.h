@@ -30,6 +30,10 @@ struct Focus {
 struct KeepAbove {
     std::string window;
 };
+struct TakesFocus {  // whether a click or being shown may give the window the keyboard focus
+    std::string window;
+    bool on = false;
+};
 // Hands the keyboard focus to another application's window; a step that may fail.
 struct YieldFocus {};
 // Closes the window where there is one; a step that may fail.
@@ -44,8 +48,8 @@ struct Frame {
 }  // namespace window_step
 
 using WindowStep = std::variant<window_step::Place, window_step::Show, window_step::Hide, window_step::Focus,
-                                window_step::KeepAbove, window_step::YieldFocus, window_step::Close,
-                                window_step::Frame>;
+                                window_step::KeepAbove, window_step::TakesFocus, window_step::YieldFocus,
+                                window_step::Close, window_step::Frame>;
 
 // What a command does to the app's windows, worked out on its worker so that the shell can
 // carry it out in one job on the UI thread. Every step is carried out, in order; the answer is

@@ -221,6 +221,14 @@ Result<void> AppWindows::set_always_on_top(std::string_view label, bool on) {
     });
 }
 
+Result<void> AppWindows::set_takes_focus(std::string_view label, bool on) {
+    return with_window(label, [&](WebWindow& w) -> Result<void> {
+        gtk_window_set_accept_focus(w.window(), on);
+        gtk_window_set_focus_on_map(w.window(), on);
+        return {};
+    });
+}
+
 // WebKit's own page zoom, not a CSS scale: the page is laid out again in fewer CSS pixels, so
 // media queries, viewport units and fixed elements follow, and text and pictures are drawn at
 // the new device scale.

@@ -32,6 +32,7 @@ public:
     Result<void> set_size(std::string_view label, double width, double height) override;
     Result<void> set_position(std::string_view label, double x, double y) override;
     Result<void> set_always_on_top(std::string_view label, bool on) override;
+    Result<void> set_takes_focus(std::string_view label, bool on) override;
     Result<void> set_zoom(std::string_view label, double factor) override;
     Result<std::optional<Monitor>> primary_monitor(std::string_view label) override;
     Result<std::optional<Monitor>> current_monitor(std::string_view label) override;

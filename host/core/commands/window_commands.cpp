@@ -50,13 +50,14 @@ Result<Json> set_mode(Services& s, const Call& call) {
             if (!it->is_number() || it->get<double>() < 0) return fail(ErrorKind::invalid, "invalid height");
             height = it->get<double>();
         }
-        return done_or(
-            shell.apply({Place{window, dialog_rect(display, height)}, Show{window}, Focus{window}, KeepAbove{window}}));
+        return done_or(shell.apply({Place{window, dialog_rect(display, height)}, TakesFocus{window, true},
+                                    Show{window}, Focus{window}, KeepAbove{window}}));
     }
 
-    WindowPlan plan{Place{window, bar_rect(display)}};
-    // The bar never takes the focus from the application the task works in, and a dialog
-    // that held it before gives it back.
+    // The bar never takes the focus from the application the task works in, not even when its
+    // buttons are clicked: keys typed meanwhile would go into the bar. A dialog that held the
+    // focus before gives it back.
+    WindowPlan plan{Place{window, bar_rect(display)}, TakesFocus{window, false}};
     if (facts && !facts->visible) plan.push_back(Show{window});
     plan.push_back(YieldFocus{});
     plan.push_back(KeepAbove{window});

@@ -1,7 +1,8 @@
 // The runner bar's own stop button, pressed with the pointer while the host performs a long
 // action: the host's stop flag is set at once, so a 10-second wait ends at the press instead of
 // running out (the runner's own stop alone would end the task only after the wait), and a long
-// typing ends within a moment of the press.
+// typing ends within a moment of the press. The press takes no focus from the window typed into:
+// keys typed after it would otherwise go into the bar and hold its page up.
 import { after, afterEach, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { pressRunner } from '../support/session.js';
@@ -62,11 +63,14 @@ for (const [what, text] of [
       consented = true;
     }
     await untilRunner(app, (v) => v.bar.startsWith('تایپ «') && v.buttons['bar-stop'], 'the typing under way');
+    await app.inRunner("window.tookFocus = false; window.onfocus = () => { window.tookFocus = true; }; return true;");
     const began = Date.now();
     await pressRunner(app, 'bar-stop');
     const end = await untilCard(app, (c) => c.state === 'stopped', 'stopped');
     const took = Date.now() - began;
     assert.equal(end.summary, 'متوقفش کردی.');
+    // The bar took no focus from the window typed into, so no key went into the bar itself.
+    assert.equal(await app.inRunner('return window.tookFocus'), false, 'the bar took the keyboard focus');
     // The task ends only once the host's typing has returned.
     assert.ok(took < 4000, `the task ended ${took} ms after the press began`);
     // When the text last grew, watched until it has stayed the same for two seconds.

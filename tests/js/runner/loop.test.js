@@ -224,6 +224,19 @@ const SCENARIOS = [
     },
   },
   {
+    name: 'a stop during an action closes the task as the action returns, without the pause after it',
+    plan: { steps: [{ action: { type: 'type', text: 'سلام دنیا' } }, done()] },
+    host: { on: { perform: (args, host) => host.emit('agent-stop') } },
+    check(r) {
+      assert.equal(r.performed.length, 1);
+      assert.deepEqual(r.clock.sleeps.filter((ms) => ms < 1000), []);
+      assert.equal(r.steps.length, 1);
+      assert.deepEqual(r.stops, [{ reason: 'user' }]);
+      assert.deepEqual(r.last, { type: 'done', status: 'stopped', summary: 'متوقفش کردی.' });
+      closedDown(r);
+    },
+  },
+  {
     name: 'a stop answer with a reason of no known words ends with the general text',
     plan: { steps: [click(1, 1), done()], stop: { reason: 'elsewhere' } },
     onStep: (n, { host }) => n === 1 && host.emit('agent-stop'),

@@ -84,10 +84,14 @@ TEST(SetMode, PlacesTheBarBelowTheTopEdgeAndTheDialogInTheMiddle) {
         int display_h;
         std::vector<std::string> ops;
     } cases[] = {
-        {"bar", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
-        {"BAR", 900, {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}},
-        {"dialog", 900, {"size agent 540x660", "move agent 450,120", "show agent", "focus agent", "on_top agent 1"}},
-        {"dialog", 700, {"size agent 540x640", "move agent 450,30", "show agent", "focus agent", "on_top agent 1"}},
+        {"bar", 900, {"size agent 520x60", "move agent 460,12", "takes_focus agent 0",
+          "show agent", "yield_focus", "on_top agent 1"}},
+        {"BAR", 900, {"size agent 520x60", "move agent 460,12", "takes_focus agent 0",
+          "show agent", "yield_focus", "on_top agent 1"}},
+        {"dialog", 900, {"size agent 540x660", "move agent 450,120", "takes_focus agent 1",
+          "show agent", "focus agent", "on_top agent 1"}},
+        {"dialog", 700, {"size agent 540x640", "move agent 450,30", "takes_focus agent 1",
+          "show agent", "focus agent", "on_top agent 1"}},
         {"hidden", 900, {"hide agent", "yield_focus"}},
     };
     for (const auto& c : cases) {
@@ -133,7 +137,8 @@ TEST(SetMode, BarAlreadyVisibleIsNotShownAgainAndScaledDisplaysUsePoints) {
     h.shell.primary = Monitor{0, 0, 2880, 1800, 2.0};
     ASSERT_TRUE(h.call("agent", "set_mode", {{"mode", "bar"}}).ok());
     EXPECT_EQ(h.shell.ops,
-              (std::vector<std::string>{"size agent 520x60", "move agent 460,12", "yield_focus", "on_top agent 1"}));
+              (std::vector<std::string>{"size agent 520x60", "move agent 460,12", "takes_focus agent 0",
+                "yield_focus", "on_top agent 1"}));
 }
 
 TEST(SetMode, FallsBackToTheWindowsDisplayThenFails) {

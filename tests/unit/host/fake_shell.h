@@ -43,6 +43,7 @@ public:
         return op("move", l, std::to_string(int(x)) + "," + std::to_string(int(y)));
     }
     Result<void> set_always_on_top(std::string_view l, bool on) override { return op("on_top", l, on ? "1" : "0"); }
+    Result<void> set_takes_focus(std::string_view l, bool on) override { return op("takes_focus", l, on ? "1" : "0"); }
     Result<void> set_zoom(std::string_view l, double factor) override {
         return op("zoom", l, std::to_string(int(factor * 100 + 0.5)));
     }

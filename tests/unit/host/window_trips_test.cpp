@@ -28,6 +28,7 @@ public:
         return trip().set_position(l, x, y);
     }
     Result<void> set_always_on_top(std::string_view l, bool on) override { return trip().set_always_on_top(l, on); }
+    Result<void> set_takes_focus(std::string_view l, bool on) override { return trip().set_takes_focus(l, on); }
     Result<void> set_zoom(std::string_view l, double f) override { return trip().set_zoom(l, f); }
     Result<std::optional<Monitor>> primary_monitor(std::string_view l) override { return trip().primary_monitor(l); }
     Result<std::optional<Monitor>> current_monitor(std::string_view l) override { return trip().current_monitor(l); }
@@ -62,16 +63,19 @@ TEST(WindowCommands, ReadOnceAndApplyOnce) {
         int trips;
     } cases[] = {
         {"bar", [](auto&) {}, "set_mode", {{"mode", "bar"}},
-         {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}, 2},
+         {"size agent 520x60", "move agent 460,12", "takes_focus agent 0",
+           "show agent", "yield_focus", "on_top agent 1"}, 2},
         {"bar on the window's own display",
          [](auto& shell) {
              shell.primary.reset();
              shell.current = Monitor{0, 0, 1440, 900, 1.0};
          },
          "set_mode", {{"mode", "bar"}},
-         {"size agent 520x60", "move agent 460,12", "show agent", "yield_focus", "on_top agent 1"}, 2},
+         {"size agent 520x60", "move agent 460,12", "takes_focus agent 0",
+           "show agent", "yield_focus", "on_top agent 1"}, 2},
         {"dialog", [](auto&) {}, "set_mode", {{"mode", "dialog"}},
-         {"size agent 540x660", "move agent 450,120", "show agent", "focus agent", "on_top agent 1"}, 2},
+         {"size agent 540x660", "move agent 450,120", "takes_focus agent 1",
+           "show agent", "focus agent", "on_top agent 1"}, 2},
         {"hidden", [](auto&) {}, "set_mode", {{"mode", "hidden"}}, {"hide agent", "yield_focus"}, 1},
         {"frame replaced",
          [](auto& shell) {

@@ -215,6 +215,8 @@ export function taskOps({
         }
         if (out === null) continue;
         result = out;
+        // A stop during the action ends the task as soon as the action returns.
+        if (stopping(S)) break;
         await sleep(a.type === 'wait' ? 200 : 700);
       }
     } catch (e) {
