@@ -8,11 +8,13 @@
 //   start-up   the app's launch to the first painted main page (its list and open conversation),
 //              with the full history and with an empty one. The account's answer is held until
 //              the page is watched and then let go: the time held is left out.
-//   search     one history_search through the bridge, against scanning every title and message
-//              of the old list, folded the same way, for the same words.
+//   search     one history_search through the bridge, against the same answer from the old list:
+//              every title and the newest messages first until 50 hits, folded the same way, for
+//              the same words.
 //   open       a click on a conversation to its first screen painted, 2 000 messages against 20.
-//   reads      the list at start (history_list) against parsing the old list; the 2 000-message
-//              conversation (history_open) against finding it in the parsed list.
+//   reads      the list's first page at start (history_list) against parsing the old list; the
+//              2 000-message conversation's first read (history_open) against finding it in the
+//              parsed list.
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { dirname, join } from 'node:path';
@@ -131,7 +133,8 @@ async function startUp(svc, profile, full) {
   const painted = await app.driver.run(`return await Promise.race([window.benchPainted,
     new Promise((resolve) => setTimeout(() => resolve({ app: !document.getElementById('app').hidden, page: document.body.innerText.slice(0, 300) }), 25000))]);`);
   if (typeof painted !== 'number') throw new Error(`the main page was never painted: ${JSON.stringify(painted)}`);
-  return { app, ms: asked.time - startedAt(app.pid) + (painted - released) };
+  const toAsk = asked.time - startedAt(app.pid);
+  return { app, ms: toAsk + (painted - released), toAsk, toPaint: painted - released };
 }
 
 // A click on the conversation's row to its first screen painted, the page's own clock.
@@ -162,9 +165,24 @@ async function pageWork(app, queries) {
     const invoke = (c, a) => window.host.invoke(c, a);
     const timed = async (fn) => { const t = performance.now(); const v = await fn(); return [performance.now() - t, v]; };
     const old = JSON.stringify(window.benchMake(0, ${CONVS}, ${MESSAGES}, ${CONVS}));
-    const [listMs, listed] = await timed(() => invoke('history_list', {}));
+    // The pages the app reads first: the list's and the conversation's.
+    const [listMs] = await timed(() => invoke('history_list', { after: '', limit: 100 }));
     const [parseMs, parsed] = await timed(() => JSON.parse(old).map((c) => ({ id: c.id, title: c.title })));
-    const [openMs, opened] = await timed(() => invoke('history_open', { id: 'bench-${LONG}' }));
+    const [openMs] = await timed(() => invoke('history_open', { id: 'bench-${LONG}', before: '', from: '', limit: 40 }));
+    // Every page, to check the history against the old list.
+    const listed = [];
+    for (let after = ''; after !== null;) {
+      const page = await invoke('history_list', { after, limit: 1000 });
+      listed.push(...page.convs);
+      after = page.next;
+    }
+    const opened = [];
+    for (let before = '', more = true; more;) {
+      const page = await invoke('history_open', { id: 'bench-${LONG}', before, from: '', limit: 1000 });
+      opened.unshift(...page.messages);
+      before = page.messages[0]?.id;
+      more = page.earlier;
+    }
     const list = JSON.parse(old);
     const [findMs, found] = await timed(() => list.find((c) => c.id === 'bench-${LONG}').messages);
     const search = [];
@@ -175,18 +193,20 @@ async function pageWork(app, queries) {
       search.push(ms);
       hits += answer.length;
       const words = window.benchFold(q).split(' ');
-      // Every match is looked at, as the history's answer is the best ones, not the first.
+      // The history answers the titles that match, then the newest messages: every title is
+      // looked at, messages newest first until the answer is full.
       const [scanMs] = await timed(() => {
-        const out = [];
+        const match = (text) => words.every((w) => window.benchFold(text).includes(w));
+        const out = list.filter((c) => match(c.title)).map((c) => c.id);
         for (const c of list) {
-          if (words.every((w) => window.benchFold(c.title).includes(w))) out.push(c.id);
-          for (const m of c.messages) if (words.every((w) => window.benchFold(m.content).includes(w))) out.push(m);
+          for (let m = c.messages.length - 1; m >= 0 && out.length < 50; m--) if (match(c.messages[m].content)) out.push(c.messages[m]);
+          if (out.length >= 50) break;
         }
         return out.slice(0, 50);
       });
       scan.push(scanMs);
     }
-    return { listMs, parseMs, openMs, findMs, search, scan, hits, listed: listed.convs.length, parsed: parsed.length,
+    return { listMs, parseMs, openMs, findMs, search, scan, hits, listed: listed.length, parsed: parsed.length,
       opened: opened.length, found: found.length, oldBytes: new Blob([old]).size };`, queries);
 }
 
@@ -221,7 +241,8 @@ async function main() {
       for (const k of ['list', 'parse', 'open', 'find']) r[k].push(w[`${k}Ms`]);
       r.search.push(...w.search);
       r.scan.push(...w.scan);
-      console.log(`run ${run + 1}: start-up ${e.ms.toFixed(0)} / ${f.ms.toFixed(0)} ms, open ${r.long.at(-1).toFixed(0)} / ${r.short.at(-1).toFixed(0)} ms, `
+      console.log(`run ${run + 1}: start-up ${e.ms.toFixed(0)} / ${f.ms.toFixed(0)} ms (to the account's request ${e.toAsk.toFixed(0)} / ${f.toAsk.toFixed(0)}, `
+        + `from its answer to the paint ${e.toPaint.toFixed(0)} / ${f.toPaint.toFixed(0)}), open ${r.long.at(-1).toFixed(0)} / ${r.short.at(-1).toFixed(0)} ms, `
         + `search ${median(w.search).toFixed(1)} ms (scan ${median(w.scan).toFixed(0)} ms, ${w.hits} hits), old list ${(w.oldBytes / 2 ** 20).toFixed(0)} MiB`);
       await f.app.close();
     }
@@ -230,8 +251,8 @@ async function main() {
     console.log(`start-up to the first painted main page: empty ${m.emptyStart.toFixed(0)} ms, full ${m.fullStart.toFixed(0)} ms: ${(m.fullStart / m.emptyStart).toFixed(2)}x`);
     console.log(`search: ${m.search.toFixed(1)} ms; scan of the old list ${m.scan.toFixed(1)} ms: ${(m.search / m.scan).toFixed(3)}x`);
     console.log(`open to its first screen: 2 000 messages ${m.long.toFixed(0)} ms, 20 messages ${m.short.toFixed(0)} ms: ${(m.long / m.short).toFixed(2)}x`);
-    console.log(`the list at start: history_list ${m.list.toFixed(1)} ms; parsing the old list ${m.parse.toFixed(1)} ms: ${(m.list / m.parse).toFixed(3)}x`);
-    console.log(`the 2 000 messages: history_open ${m.open.toFixed(1)} ms; finding them in the parsed old list ${m.find.toFixed(2)} ms`);
+    console.log(`the list at start: history_list's first page ${m.list.toFixed(1)} ms; parsing the old list ${m.parse.toFixed(1)} ms: ${(m.list / m.parse).toFixed(3)}x`);
+    console.log(`the 2 000 messages: history_open's first page ${m.open.toFixed(1)} ms; finding them in the parsed old list ${m.find.toFixed(2)} ms`);
   } finally {
     await svc.stop();
     empty.remove();

@@ -13,7 +13,8 @@
 // null).
 // key_set and key_clear change the stored key. Every call is recorded before it is answered.
 // `history` ({ convs: [...], imported }) turns on an in-memory conversation history that the
-// history_* commands read and change as the host's would; `history.exports` records exports.
+// history_* commands read and change as the host's would, a page at a time as the host answers
+// them; `history.exports` records exports.
 
 const SETTINGS = 'fake-host:settings';
 
@@ -43,7 +44,14 @@ function fakeHost(storageName) {
       return c;
     };
     switch (command) {
-      case 'history_list': return { convs: listed(h), imported: !!h.imported, notice: null };
+      // A page ends at its last conversation; the next one starts after it.
+      case 'history_list': {
+        const all = listed(h);
+        const from = args.after ? all.findIndex((c) => c.id === args.after) + 1 : 0;
+        const convs = all.slice(from, from + args.limit);
+        const next = from + args.limit < all.length ? convs.at(-1).id : null;
+        return { convs, next, imported: !!h.imported, notice: null };
+      }
       case 'history_import': {
         if (h.imported) return { imported: 0 };
         h.imported = true;
@@ -54,7 +62,16 @@ function fakeHost(storageName) {
         })));
         return { imported: fresh.length };
       }
-      case 'history_open': return conv(args.id).messages;
+      // The last `limit` messages before `before`, or every one from `from` on.
+      case 'history_open': {
+        const c = h.convs.find((x) => x.id === args.id && !x.deleted);
+        if (!c) return { conv: null, messages: [], earlier: false };
+        const { messages, deleted, ...record } = c;
+        const place = (id) => (id ? messages.findIndex((m) => m.id === id) : -1);
+        const end = place(args.before) < 0 ? messages.length : place(args.before);
+        const start = place(args.from) < 0 ? Math.max(0, end - args.limit) : place(args.from);
+        return { conv: record, messages: messages.slice(start, end), earlier: start > 0 };
+      }
       case 'history_append': {
         let c = h.convs.find((x) => x.id === args.conv.id);
         if (!c) {

@@ -1,5 +1,6 @@
 #include "host/core/commands/history_commands.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "base/unicode_text.h"
@@ -14,6 +15,9 @@ namespace {
 constexpr std::string_view imported_flag = "imported-local-list";
 constexpr std::size_t search_limit = 50;
 constexpr std::size_t title_limit = 200;
+// The most a page may ask for at once: the bridge carries every answer whole.
+constexpr int list_page_most = 1000;
+constexpr int message_page_most = 1000;
 
 const std::string& arg_text(const Call& call, const char* name) {
     return call.args.at(name).get_ref<const std::string&>();
@@ -44,42 +48,66 @@ Result<Json> write_with(Services& s, Write write) {
 }
 
 Result<std::vector<StoredConversation>> gather(HistoryStore& store, std::string_view only) {
-    auto list = store.list();
-    if (!list) return list.failure();
-    std::vector<StoredConversation> out;
-    for (auto& c : *list) {
-        if (!only.empty() && c.id != only) continue;
-        auto messages = store.messages(c.id);
-        if (!messages) return messages.failure();
-        out.push_back({std::move(c), std::move(messages.value())});
+    std::vector<Conversation> convs;
+    if (only.empty()) {
+        auto list = store.list("", 0);
+        if (!list) return list.failure();
+        convs = std::move(list->conversations);
+    } else {
+        auto found = store.find(only);
+        if (!found) return found.failure();
+        if (!*found) return fail(ErrorKind::invalid, "گفتگو پیدا نشد");
+        convs.push_back(std::move(**found));
     }
-    if (!only.empty() && out.empty()) return fail(ErrorKind::invalid, "گفتگو پیدا نشد");
+    std::vector<StoredConversation> out;
+    for (auto& c : convs) {
+        auto messages = store.messages(c.id, {});
+        if (!messages) return messages.failure();
+        out.push_back({std::move(c), std::move(messages->messages)});
+    }
     return out;
+}
+
+// A count from the page: at least one, at most `most`.
+std::size_t page_size(const Call& call, int most) {
+    return std::size_t(std::clamp(call.args.at("limit").get<int>(), 1, most));
 }
 
 }  // namespace
 
-Result<Json> history_list(Services& s, const Call&) {
+// `after` is the `next` of the page before ("" for the first); `next` is null after the last.
+Result<Json> history_list(Services& s, const Call& call) {
     auto store = store_of(s);
     if (!store) return store.failure();
-    auto list = (*store)->list();
-    if (!list) return list.failure();
+    auto page = (*store)->list(arg_text(call, "after"), page_size(call, list_page_most));
+    if (!page) return page.failure();
     auto imported = (*store)->has_flag(imported_flag);
     if (!imported) return imported.failure();
     Json convs = Json::array();
-    for (const auto& c : *list) convs.push_back(conversation_to_page(c));
+    for (const auto& c : page->conversations) convs.push_back(conversation_to_page(c));
     const auto notice = (*store)->take_notice();
-    return Json{{"convs", std::move(convs)}, {"imported", *imported}, {"notice", notice ? Json(*notice) : Json(nullptr)}};
+    return Json{{"convs", std::move(convs)},
+                {"next", page->next.empty() ? Json(nullptr) : Json(page->next)},
+                {"imported", *imported},
+                {"notice", notice ? Json(*notice) : Json(nullptr)}};
 }
 
+// The conversation (null when it is not there) and the last `limit` of its messages before
+// `before` ("" for its end), or with `from` every one from that message on; `earlier` says
+// whether stored ones come before them.
 Result<Json> history_open(Services& s, const Call& call) {
     auto store = store_of(s);
     if (!store) return store.failure();
-    auto messages = (*store)->messages(arg_text(call, "id"));
-    if (!messages) return messages.failure();
-    Json out = Json::array();
-    for (const auto& m : *messages) out.push_back(message_to_page(m));
-    return out;
+    const auto& id = arg_text(call, "id");
+    auto conv = (*store)->find(id);
+    if (!conv) return conv.failure();
+    if (!*conv) return Json{{"conv", nullptr}, {"messages", Json::array()}, {"earlier", false}};
+    auto page = (*store)->messages(
+        id, {arg_text(call, "before"), arg_text(call, "from"), page_size(call, message_page_most)});
+    if (!page) return page.failure();
+    Json messages = Json::array();
+    for (const auto& m : page->messages) messages.push_back(message_to_page(m));
+    return Json{{"conv", conversation_to_page(**conv)}, {"messages", std::move(messages)}, {"earlier", page->earlier}};
 }
 
 // `conv` is {id, title, model}: the conversation is made with the first message appended to it.

@@ -37,6 +37,27 @@ struct StoredConversation {
     std::vector<Message> messages;
 };
 
+// One page of the list, and where the next one starts (empty after the last page).
+struct ConversationPage {
+    std::vector<Conversation> conversations;
+    std::string next;
+};
+
+// Which messages of a conversation to read: the last `limit` (all when 0) of those before the
+// message `before` (up to the end when empty). With `from`, every one from that message on,
+// whatever `limit` says: a search opening the conversation at a message far above its end.
+struct MessageRange {
+    std::string_view before;
+    std::string_view from;
+    std::size_t limit = 0;
+};
+
+// In the order they were appended; `earlier` says stored messages come before the first one.
+struct MessagePage {
+    std::vector<Message> messages;
+    bool earlier = false;
+};
+
 // A search result: the conversation, a snippet with the match between mark_open and mark_close,
 // and the message it is in (empty when the title matched).
 struct SearchHit {
@@ -53,10 +74,14 @@ class HistoryStore {
 public:
     virtual ~HistoryStore() = default;
 
-    // Newest first, pinned ones before the others.
-    virtual Result<std::vector<Conversation>> list() = 0;
-    // In the order they were appended.
-    virtual Result<std::vector<Message>> messages(std::string_view conversation) = 0;
+    // Pinned ones first, then newest first: at most `limit` (all when 0), from where the page
+    // whose `next` is `after` ended (the top when empty). A conversation that moves up after its
+    // page was read is not listed again further down.
+    virtual Result<ConversationPage> list(std::string_view after, std::size_t limit) = 0;
+    // Nothing when there is no such conversation or it is deleted.
+    virtual Result<std::optional<Conversation>> find(std::string_view conversation) = 0;
+    // Empty for a conversation that is not there.
+    virtual Result<MessagePage> messages(std::string_view conversation, const MessageRange& range) = 0;
     // Makes the conversation when it is new, appends the message and marks the conversation updated.
     virtual Result<void> append(const Conversation& conversation, const Message& message) = 0;
     // Replaces a message's text, state and extra.
@@ -66,6 +91,7 @@ public:
     virtual Result<void> rename(std::string_view conversation, std::string_view title) = 0;
     virtual Result<void> pin(std::string_view conversation, bool pinned) = 0;
     virtual Result<void> set_deleted(std::string_view conversation, bool deleted) = 0;
+    // Conversations whose title matches, best first, then messages, newest first: `limit` in all.
     virtual Result<std::vector<SearchHit>> search(std::string_view query, std::size_t limit) = 0;
     // Adds the conversations whose id is not there yet, all or none, and sets the flag in the
     // same transaction. Answers how many were added.

@@ -1,7 +1,10 @@
 #include "host/core/history/sqlite_history.h"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <fstream>
+#include <ranges>
 
 #include "host/core/history/search_text.h"
 
@@ -128,6 +131,26 @@ Conversation read_conversation(const Statement& s) {
     return {s.text(0), s.text(1), s.text(2), s.integer(3) != 0, s.integer(4), s.integer(5)};
 }
 
+// A place in the list as the page carries it: "pinned.updated.num".
+std::string place_text(bool pinned, std::int64_t updated, std::int64_t num) {
+    return std::to_string(int(pinned)) + '.' + std::to_string(updated) + '.' + std::to_string(num);
+}
+
+bool read_place(std::string_view text, std::int64_t& pinned, std::int64_t& updated, std::int64_t& num) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (std::int64_t* field : {&pinned, &updated, &num}) {
+        if (field != &pinned) {
+            if (p == end || *p != '.') return false;
+            ++p;
+        }
+        const auto [next, ec] = std::from_chars(p, end, *field);
+        if (ec != std::errc()) return false;
+        p = next;
+    }
+    return p == end;
+}
+
 }  // namespace
 
 Result<std::unique_ptr<SqliteHistory>> SqliteHistory::open(const fs::path& file, HistoryOptions options) {
@@ -158,31 +181,79 @@ std::optional<std::string> SqliteHistory::take_notice() {
     return std::exchange(notice_, std::nullopt);
 }
 
-Result<std::vector<Conversation>> SqliteHistory::list() {
+// A page ends at its last row's place in the list's order: pinned, updated, num.
+Result<ConversationPage> SqliteHistory::list(std::string_view after, std::size_t limit) {
+    std::int64_t pinned = 0, updated = 0, num = 0;
+    if (!after.empty() && !read_place(after, pinned, updated, num)) return fail(ErrorKind::invalid, "جای فهرست گفتگوها شناخته نیست");
     std::lock_guard lock(mutex_);
     auto s = Statement::prepare(db_.get(),
-                                "SELECT id, title, model, pinned, created, updated FROM conversations "
-                                "WHERE deleted = 0 ORDER BY pinned DESC, updated DESC");
+                                "SELECT id, title, model, pinned, created, updated, num FROM conversations "
+                                "WHERE deleted = 0 AND (?1 = 0 OR pinned < ?2 OR (pinned = ?2 AND "
+                                "(updated < ?3 OR (updated = ?3 AND num > ?4)))) "
+                                "ORDER BY pinned DESC, updated DESC, num LIMIT ?5");
     if (!s) return failure();
-    std::vector<Conversation> out;
+    s->bind(1, !after.empty()).bind(2, pinned).bind(3, updated).bind(4, num);
+    s->bind(5, limit ? std::int64_t(limit) + 1 : std::int64_t(-1));
+    ConversationPage out;
     int rc;
-    while ((rc = s->step()) == SQLITE_ROW) out.push_back(read_conversation(*s));
-    if (rc != SQLITE_DONE) return failure();
+    while ((rc = s->step()) == SQLITE_ROW) {
+        if (limit && out.conversations.size() == limit) {
+            const auto& last = out.conversations.back();
+            out.next = place_text(last.pinned, last.updated, num);
+            break;
+        }
+        out.conversations.push_back(read_conversation(*s));
+        num = s->integer(6);
+    }
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) return failure();
     return out;
 }
 
-Result<std::vector<Message>> SqliteHistory::messages(std::string_view conversation) {
+Result<std::optional<Conversation>> SqliteHistory::find(std::string_view conversation) {
     std::lock_guard lock(mutex_);
     auto s = Statement::prepare(db_.get(),
-                                "SELECT m.id, c.id, m.role, m.text, m.state, m.time, m.extra FROM messages m "
-                                "JOIN conversations c ON c.num = m.conv WHERE c.id = ? ORDER BY m.num");
+                                "SELECT id, title, model, pinned, created, updated FROM conversations "
+                                "WHERE id = ? AND deleted = 0");
     if (!s) return failure();
     s->bind(1, conversation);
-    std::vector<Message> out;
+    const int rc = s->step();
+    if (rc == SQLITE_DONE) return std::optional<Conversation>();
+    if (rc != SQLITE_ROW) return failure();
+    return std::optional(read_conversation(*s));
+}
+
+// Read newest first so that LIMIT keeps the last ones, then turned to their order.
+Result<MessagePage> SqliteHistory::messages(std::string_view conversation, const MessageRange& range) {
+    std::lock_guard lock(mutex_);
+    auto s = Statement::prepare(db_.get(),
+                                "WITH c(num) AS (SELECT num FROM conversations WHERE id = ?1), "
+                                "b(num) AS (SELECT m.num FROM messages m, c WHERE m.id = ?2 AND m.conv = c.num), "
+                                "f(num) AS (SELECT m.num FROM messages m, c WHERE m.id = ?3 AND m.conv = c.num) "
+                                "SELECT m.id, m.role, m.text, m.state, m.time, m.extra, m.num FROM messages m, c "
+                                "WHERE m.conv = c.num AND m.num < coalesce((SELECT num FROM b), 9223372036854775807) "
+                                "AND m.num >= coalesce((SELECT num FROM f), 0) "
+                                "ORDER BY m.num DESC LIMIT iif(EXISTS(SELECT 1 FROM f) OR ?4 = 0, -1, ?4)");
+    if (!s) return failure();
+    s->bind(1, conversation).bind(2, range.before).bind(3, range.from).bind(4, std::int64_t(range.limit));
+    MessagePage out;
+    const std::string id(conversation);
+    std::int64_t first = 0;
     int rc;
-    while ((rc = s->step()) == SQLITE_ROW)
-        out.push_back({s->text(0), s->text(1), s->text(2), s->text(3), s->text(4), s->integer(5), s->text(6)});
+    while ((rc = s->step()) == SQLITE_ROW) {
+        out.messages.push_back({s->text(0), id, s->text(1), s->text(2), s->text(3), s->integer(4), s->text(5)});
+        first = s->integer(6);
+    }
     if (rc != SQLITE_DONE) return failure();
+    std::reverse(out.messages.begin(), out.messages.end());
+    if (out.messages.empty()) return out;
+    auto earlier = Statement::prepare(db_.get(),
+                                      "SELECT 1 FROM messages WHERE conv = (SELECT conv FROM messages WHERE num = ?1) "
+                                      "AND num < ?1 LIMIT 1");
+    if (!earlier) return failure();
+    earlier->bind(1, first);
+    rc = earlier->step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return failure();
+    out.earlier = rc == SQLITE_ROW;
     return out;
 }
 
@@ -312,6 +383,8 @@ Result<void> SqliteHistory::set_deleted(std::string_view conversation, bool dele
     return set_conversation("UPDATE conversations SET deleted = ? WHERE id = ?", conversation, deleted);
 }
 
+// Titles best first; messages newest first, which FTS5 walks in its own order and stops at the
+// limit: ranking every message of a common word costs time in proportion to the history.
 Result<std::vector<SearchHit>> SqliteHistory::search(std::string_view query, std::size_t limit) {
     const std::string match = fts_query(query);
     std::vector<SearchHit> out;
@@ -329,7 +402,7 @@ Result<std::vector<SearchHit>> SqliteHistory::search(std::string_view query, std
     auto texts = Statement::prepare(db_.get(),
                                     "SELECT c.id, c.title, m.id, m.text FROM message_words w "
                                     "JOIN messages m ON m.num = w.rowid JOIN conversations c ON c.num = m.conv "
-                                    "WHERE message_words MATCH ? AND c.deleted = 0 ORDER BY rank LIMIT ?");
+                                    "WHERE message_words MATCH ? AND c.deleted = 0 ORDER BY w.rowid DESC LIMIT ?");
     if (!texts) return failure();
     texts->bind(1, match).bind(2, std::int64_t(limit));
     while (out.size() < limit && (rc = texts->step()) == SQLITE_ROW)
@@ -343,7 +416,9 @@ Result<std::size_t> SqliteHistory::import(const std::vector<StoredConversation>&
     Transaction t(db_.get());
     if (!t.begun()) return failure();
     std::size_t added = 0;
-    for (const auto& stored : conversations) {
+    // The list is newest first: written oldest first, the rows' order follows time as it does for
+    // what is written later, and search answers the newest messages first by that order.
+    for (const auto& stored : std::views::reverse(conversations)) {
         auto known = Statement::prepare(db_.get(), "SELECT 1 FROM conversations WHERE id = ?");
         if (!known) return failure();
         known->bind(1, stored.conversation.id);

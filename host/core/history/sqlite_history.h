@@ -28,8 +28,9 @@ public:
     // damaged is renamed aside (kept) and a fresh one started; take_notice then says so.
     static Result<std::unique_ptr<SqliteHistory>> open(const std::filesystem::path& file, HistoryOptions options = {});
 
-    Result<std::vector<Conversation>> list() override;
-    Result<std::vector<Message>> messages(std::string_view conversation) override;
+    Result<ConversationPage> list(std::string_view after, std::size_t limit) override;
+    Result<std::optional<Conversation>> find(std::string_view conversation) override;
+    Result<MessagePage> messages(std::string_view conversation, const MessageRange& range) override;
     Result<void> append(const Conversation& conversation, const Message& message) override;
     Result<void> update(const Message& message) override;
     Result<void> remove(std::string_view message) override;

@@ -178,7 +178,7 @@ test('a streaming reply is written as it grows and ends written whole', async ()
   assert.equal(await page.evaluate(() => localStorage.getItem('convs')), null, 'local storage is not written');
 });
 
-test('a long conversation draws its last screenful first, then every message above it in order', async () => {
+test('a long conversation draws its last screenful first, then every message above it in order as it is scrolled up', async () => {
   const word = (i) => (i === 5 ? 'کاشان' : 'سفر');
   const messages = Array.from({ length: 300 }, (_, i) => ({
     id: `l-${i}`, role: i % 2 ? 'assistant' : 'user', content: `پیام ${i} درباره‌ی ${word(i)}`,
@@ -201,11 +201,21 @@ test('a long conversation draws its last screenful first, then every message abo
   assert.ok(first.full, 'the first drawing fills the list');
   assert.ok(first.bottom < 2, 'shown from its end');
 
-  await until(async () => (await page.locator('#msgs .msg').count()) === 300, { what: 'every message' });
-  assert.deepEqual(await page.locator('#msgs .msg-text').evaluateAll((all) => all.map((el) => el.textContent.trim())),
-    messages.map((m) => m.content));
+  // What is in memory is drawn above without moving the view from the end.
+  await until(async () => (await page.locator('#msgs .msg').count()) === 40, { what: 'the messages read first' });
   const bottom = await page.locator('#msgs').evaluate((l) => l.scrollHeight - l.scrollTop - l.clientHeight);
   assert.ok(bottom < 2, `the view stays at the end while the rest is drawn (${bottom} px above it)`);
+  // Scrolled to the top, the ones above are read and drawn, the message at the top staying in place.
+  const before = await page.locator('#msgs').evaluate((l) => { l.scrollTop = 0; return l.firstElementChild.getBoundingClientRect().top; });
+  await until(async () => (await page.locator('#msgs .msg').count()) > 40, { what: 'the messages above' });
+  const moved = await page.locator('#msgs .msg-text', { hasText: 'پیام 260 ' }).evaluate((el) => el.closest('.msg').getBoundingClientRect().top);
+  assert.ok(Math.abs(moved - before) < 2, `the view stays where it was (${moved - before} px)`);
+  await until(async () => {
+    await page.locator('#msgs').evaluate((l) => { l.scrollTop = 0; });
+    return (await page.locator('#msgs .msg').count()) === 300;
+  }, { what: 'every message' });
+  assert.deepEqual(await page.locator('#msgs .msg-text').evaluateAll((all) => all.map((el) => el.textContent.trim())),
+    messages.map((m) => m.content));
 
   // Search opens it at a message far above the first screenful, before the rest is drawn.
   await row('کوتاه').locator('.t').click();
@@ -239,4 +249,47 @@ test('a long list draws its first rows, and the rest as it is scrolled to its en
   assert.equal(after.length, 250);
   assert.equal(after[0], 'گفتگوی 249');
   assert.equal(await page.evaluate(() => document.activeElement.closest('.conv')?.dataset.id), 'c249');
+});
+
+test('the list is read a page at a time as it is scrolled; a search opens a conversation further down', async () => {
+  const convs = Array.from({ length: 250 }, (_, i) => conv(`c${i}`, `گفتگوی ${i}`, 1000 - i,
+    [{ id: `c${i}-1`, role: 'user', content: i === 230 ? 'سفر به یزد' : `پیام ${i}` }]));
+  await openApp({ imported: true, convs });
+  await until(async () => (await rows()).length > 0, { what: 'the list' });
+  assert.deepEqual(await calls('history_list'), [{ after: '', limit: 100 }]);
+  assert.ok((await rows()).length <= 100);
+
+  // A conversation no page read yet opens from its search result and joins the list's end.
+  await page.locator('#conv-search').fill('یزد');
+  await until(() => isVisible(page, '#search-results .hit'), { what: 'a result' });
+  await page.locator('#search-results .hit').click();
+  await until(async () => (await page.locator('#msgs .msg.found').count()) === 1, { what: 'the message marked' });
+  assert.equal((await text(page, '#msgs .msg.found .msg-text')).trim(), 'سفر به یزد');
+  assert.deepEqual((await calls('history_open')).at(-1), { id: 'c230', before: '', from: 'c230-1', limit: 40 });
+  await page.locator('#conv-search').press('Escape');
+
+  await until(async () => {
+    await page.locator('#conv-list').evaluate((l) => { l.scrollTop = l.scrollHeight; });
+    return (await rows()).length === 250;
+  }, { what: 'every row after scrolling' });
+  assert.deepEqual(await rows(), convs.map((c) => c.title), 'each once, in order');
+  assert.deepEqual((await calls('history_list')).map((a) => a.after), ['', 'c99', 'c199']);
+  assert.equal(await page.locator('#conv-list .conv.on').getAttribute('data-id'), 'c230');
+});
+
+test('a long conversation reads its last messages first and those above only as it is scrolled up', async () => {
+  const messages = Array.from({ length: 300 }, (_, i) => ({ id: `l-${i}`, role: i % 2 ? 'assistant' : 'user', content: `پیام ${i}` }));
+  await openApp({ imported: true, convs: [conv('s', 'کوتاه', 3), conv('l', 'بلند', 2, messages)] });
+  await until(async () => (await rows()).length === 2, { what: 'the list' });
+  await row('بلند').locator('.t').click();
+  await until(async () => (await page.locator('#msgs .msg').count()) === 40, { what: 'the messages read first' });
+  const reads = async () => (await calls('history_open')).filter((a) => a.id === 'l');
+  assert.deepEqual(await reads(), [{ id: 'l', before: '', from: '', limit: 40 }], 'its last screenful first, and no more');
+  await until(async () => {
+    await page.locator('#msgs').evaluate((l) => { l.scrollTop = 0; });
+    return (await page.locator('#msgs .msg').count()) === 300;
+  }, { what: 'every message' });
+  assert.deepEqual((await reads()).slice(1).map((a) => a.before), ['l-260', 'l-60'], 'then the ones above, in pages');
+  assert.deepEqual(await page.locator('#msgs .msg-text').evaluateAll((all) => all.map((el) => el.textContent.trim())),
+    messages.map((m) => m.content));
 });

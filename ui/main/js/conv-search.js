@@ -65,8 +65,8 @@ function onInput() {
 // The conversation opens scrolled to the message, which is marked for a moment.
 async function openHit(button) {
   tab('chat');
-  await openConv(button.dataset.conv);
   const id = button.dataset.msg;
+  await openConv(button.dataset.conv, id);
   if (!id) return;
   drawAllMsgs();
   const target = [...$('msgs').children].find((el) => messageOf(el)?.id === id);

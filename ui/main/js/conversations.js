@@ -13,6 +13,7 @@ import { toast } from './shell.js';
 import { errorWords } from './host.js';
 import {
   history, onHistoryFailure, syncHistory, loadMessages, renameConv, pinConv, deleteStored, restoreStored, exportHistory,
+  moreListed, loadMoreConvs, fetchConv,
 } from './history.js';
 import { undoToast } from './undo-toast.js';
 
@@ -47,7 +48,8 @@ const UNDO_MS = 8000;
 // Pinned conversations first, each group in the list's own order. The open conversation is
 // marked current for assistive technology as well as by its colour; the row's buttons show on
 // hover and on keyboard focus. A long list draws its first rows, and more as the person scrolls
-// near its end: a history of thousands never waits to be drawn whole.
+// near its end, reading the history's next page when every row in memory is drawn: a history of
+// thousands is never read or drawn whole.
 const ROWS_AT_ONCE = 100;
 let rowsWaiting = null;
 
@@ -64,22 +66,42 @@ function convRow(c) {
 
 let nearEnd = null;
 
+const shownConvs = () => [...S.convs.filter((c) => c.pinned), ...S.convs.filter((c) => !c.pinned)];
+
 function drawMoreRows(count = ROWS_AT_ONCE) {
   if (!rowsWaiting) return;
   const { list, shown } = rowsWaiting;
   const from = list.children.length;
   list.insertAdjacentHTML('beforeend', shown.slice(from, from + count).map(convRow).join(''));
   nearEnd ??= new IntersectionObserver((entries) => {
-    if (entries.some((e) => e.isIntersecting)) drawMoreRows();
+    if (entries.some((e) => e.isIntersecting)) nearListEnd(list);
   }, { root: list, rootMargin: '600px' });
   nearEnd.disconnect();
-  if (list.children.length < shown.length) nearEnd.observe(list.lastElementChild);
-  else rowsWaiting = null;
+  if (list.children.length >= shown.length) rowsWaiting = null;
+  if ((rowsWaiting || moreListed()) && list.lastElementChild) nearEnd.observe(list.lastElementChild);
+}
+
+// The rows drawn stay as they are when the page read joins below them (focus and scroll kept);
+// when it moved one of them, the list is drawn again.
+async function nearListEnd(list) {
+  if (rowsWaiting) {
+    drawMoreRows();
+    return;
+  }
+  if (!(await loadMoreConvs())) return;
+  const shown = shownConvs();
+  const drawn = [...list.children].map((row) => row.dataset.id);
+  if (drawn.every((id, i) => shown[i]?.id === id)) {
+    rowsWaiting = { list, shown };
+    drawMoreRows();
+  } else {
+    renderConvs();
+  }
 }
 
 export function renderConvs() {
   const list = $('conv-list');
-  const shown = [...S.convs.filter((c) => c.pinned), ...S.convs.filter((c) => !c.pinned)];
+  const shown = shownConvs();
   // As many rows as were there, so that the list stays where the person scrolled it.
   const drawn = list.children.length;
   list.replaceChildren();
@@ -98,16 +120,35 @@ function rowOf(id) {
   return row;
 }
 
-// Shows the conversation at once and its stored messages when they have been read. Answers
-// when they are shown.
-export async function openConv(id) {
-  const conv = S.convs.find((c) => c.id === id) ?? null;
+// A conversation beyond the pages of the list read so far joins the end of the list in memory,
+// and moves to its place when its page is read.
+async function fetchedConv(id, from) {
+  const conv = await fetchConv(id, from);
+  if (!conv) return null;
+  const raced = S.convs.find((c) => c.id === id);
+  if (raced) return raced;
+  S.convs.push(conv);
+  return conv;
+}
+
+// Shows the conversation at once and its stored messages when they have been read; with `from`,
+// every message from that one on (a search result). Answers when they are shown.
+export async function openConv(id, from = '') {
+  let conv = S.convs.find((c) => c.id === id) ?? null;
+  if (!conv && id && history.on) {
+    try {
+      conv = await fetchedConv(id, from);
+    } catch (e) {
+      historyFailed(errorText(e));
+      return;
+    }
+  }
   S.cur = conv;
   renderConvs();
   renderMsgs();
   if (!conv || !history.on) return;
   try {
-    await loadMessages(conv);
+    await loadMessages(conv, from);
   } catch (e) {
     historyFailed(errorWords(e));
     return;

@@ -1,4 +1,5 @@
-// Entering the app with a key: the account first, then the lists the app needs.
+// Entering the app with a key: the account first, then the lists the app needs. The history is
+// read on this computer while the account is asked over the network.
 import { S, page } from './state.js';
 import { show } from './dom.js';
 import { store } from './store.js';
@@ -7,7 +8,7 @@ import { showLogin, loginError } from './session.js';
 import { paintMe } from './account.js';
 import { convsAtEntry } from './stored-convs.js';
 import { renderConvs, openConv } from './conversations.js';
-import { loadHistory } from './history.js';
+import { loadHistory, loadMessages } from './history.js';
 import { loadModels } from './models.js';
 import { helloChips } from './messages.js';
 import { runLoads } from './hooks.js';
@@ -22,12 +23,21 @@ function part(what, fn) {
   }
 }
 
+const readLocal = () => store.get('convs', []);
+
+// The list's first page and the messages of the conversation that opens first. Answers null
+// without the host's history.
+async function readHistory() {
+  const convs = await loadHistory(readLocal);
+  if (convs?.length) loadMessages(convs[0]).catch(() => {});
+  return convs;
+}
+
 // The list is read at the first entry of a run only: after a sign-out and a new sign-in, memory
 // holds the reply still streaming and the task still running. Without the host's history the
 // local-storage list is read as before.
-async function showConvs() {
-  const readLocal = () => store.get('convs', []);
-  const memory = page.convsRead ? S.convs : await loadHistory(readLocal);
+async function showConvs(history) {
+  const memory = page.convsRead ? S.convs : await history;
   S.convs = convsAtEntry(memory, readLocal);
   page.convsRead = true;
   renderConvs();
@@ -37,6 +47,7 @@ async function showConvs() {
 export async function enter() {
   show('login', false);
   show('starting', true);
+  const history = page.convsRead ? null : readHistory();
   try {
     S.me = await api('/api/v1/me', { timeout: CALL_LIMIT_MS });
   } catch (e) {
@@ -52,7 +63,7 @@ export async function enter() {
   show('starting', false);
   show('app', true);
   part('the account', paintMe);
-  const convs = showConvs().catch((e) => console.error('entering the app: the conversations failed', e));
+  const convs = showConvs(history).catch((e) => console.error('entering the app: the conversations failed', e));
   await Promise.allSettled([convs, loadModels(), ...runLoads()]);
   part('the hello chips', helloChips);
 }

@@ -4,9 +4,10 @@ import { $ } from './dom.js';
 import { esc } from './format.js';
 import { icon } from './icons.js';
 import { renderMarkdown } from './markdown-view.js';
-import { taskCard } from './hooks.js';
+import { taskCard, onWire } from './hooks.js';
 import { announce } from './announce.js';
 import { actionBar, failureEl } from './message-bar.js';
+import { moreAbove, loadEarlier } from './history.js';
 
 const TYPING = '<span class="typing"><span></span><span></span><span></span></span>';
 const INTERRUPTED = '<p class="interrupted">⚠️ پاسخ نیمه‌کاره ماند.</p>';
@@ -83,44 +84,75 @@ export function announceReply(m) {
   announce(`${WHO.assistant} ${said}`);
 }
 
-// A long conversation shows what fits on the screen first, from its end, and the messages above
-// it a chunk at a time after that, in order, keeping the view where it is: opening one never waits
-// for all of its messages.
+// A long conversation shows what fits on the screen first, from its end, painted before anything
+// else; the messages in memory above it follow a chunk at a time, in order, keeping the view where
+// it is. The stored ones above those are read as the person scrolls near the top of what is drawn,
+// a page at a time: opening one never waits for all of its messages, and nothing keeps the page
+// busy after it unless the person reads further up.
 const FILL_CHUNK = 40;
+const NEAR_TOP_PX = 1200;
 let fill = null;
 
 const elOf = (m) => (m.kind === 'task' ? taskCard(m) : msgEl(m));
 
-function fillAbove(list, messages, from) {
-  const step = { from, timer: 0 };
+// `top` is the first message drawn; the conversation's list may grow above it meanwhile.
+function fillAbove(list, conv, top) {
+  const step = { frame: 0, timer: 0, waiting: false, reading: false };
+  const next = () => {
+    step.timer = setTimeout(more, 0);
+  };
   const more = () => {
-    const start = Math.max(0, step.from - FILL_CHUNK);
-    const below = list.scrollHeight - list.scrollTop;
-    list.prepend(...messages.slice(start, step.from).map(elOf).filter(Boolean));
-    list.scrollTop = list.scrollHeight - below;
-    step.from = start;
-    if (start > 0) step.timer = setTimeout(more, 0);
-    else fill = null;
+    const from = conv.messages.indexOf(top);
+    if (from > 0) {
+      const start = Math.max(0, from - FILL_CHUNK);
+      const below = list.scrollHeight - list.scrollTop;
+      list.prepend(...conv.messages.slice(start, from).map(elOf).filter(Boolean));
+      list.scrollTop = list.scrollHeight - below;
+      top = conv.messages[start];
+      next();
+    } else if (from === 0 && moreAbove(conv)) {
+      step.waiting = true;
+      step.read();
+    } else {
+      fill = null;
+    }
   };
-  step.finish = () => {
+  step.read = () => {
+    if (!step.waiting || list.scrollTop > NEAR_TOP_PX) return;
+    step.waiting = false;
+    step.reading = true;
+    loadEarlier(conv).then((came) => {
+      step.reading = false;
+      if (fill !== step) return;
+      if (came) next();
+      else fill = null;
+    });
+  };
+  step.stop = () => {
+    cancelAnimationFrame(step.frame);
     clearTimeout(step.timer);
-    while (fill === step) more();
   };
-  step.timer = setTimeout(more, 0);
+  // Draws what is in memory at once; what is still to be read comes as the person scrolls.
+  step.finish = () => {
+    step.stop();
+    while (fill === step && !step.waiting && !step.reading) more();
+  };
   fill = step;
+  step.frame = requestAnimationFrame(next);
 }
 
-// Draws every message still waiting above, at once (a search opening the conversation at one).
+// Draws every message in memory still waiting above, at once (a search opening the conversation at one).
 export function drawAllMsgs() {
   fill?.finish();
 }
 
 export function renderMsgs() {
   const list = $('msgs');
-  if (fill) clearTimeout(fill.timer);
+  fill?.stop();
   fill = null;
   list.replaceChildren();
-  const messages = S.cur?.messages ?? [];
+  const conv = S.cur;
+  const messages = conv?.messages ?? [];
   if (!messages.length) {
     list.append(page.helloNode);
     return;
@@ -132,8 +164,10 @@ export function renderMsgs() {
     if (el) list.prepend(el);
   } while (from > 0 && messages.length - from < FILL_CHUNK && list.scrollHeight <= list.clientHeight);
   list.scrollTop = list.scrollHeight;
-  if (from > 0) fillAbove(list, messages, from);
+  if (from > 0 || moreAbove(conv)) fillAbove(list, conv, messages[from]);
 }
+
+onWire(() => $('msgs').addEventListener('scroll', () => fill?.read(), { passive: true }));
 
 // Follows the reply only while the person is near the bottom of the list.
 export function scrollDown() {
