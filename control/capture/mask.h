@@ -3,7 +3,7 @@
 #include <span>
 
 #include "control/geo.h"
-#include "control/capture/image.h"
+#include "control/image.h"
 
 namespace tarvin::control {
 

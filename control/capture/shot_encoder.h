@@ -5,7 +5,7 @@
 
 #include "control/geo.h"
 #include "control/capture/helper_thread.h"
-#include "control/capture/image.h"
+#include "control/image.h"
 #include "control/capture/jpeg.h"
 #include "control/capture/resize.h"
 #include "base/result.h"

@@ -1,7 +1,7 @@
 #include "control/guard/guard.h"
 
 #include "control/guard/guard_words.h"
-#include "control/capture/window_stack.h"
+#include "control/guard/window_stack.h"
 
 namespace tarvin::control {
 

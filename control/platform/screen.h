@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "control/geo.h"
-#include "control/capture/image.h"
+#include "control/image.h"
 #include "base/result.h"
 
 namespace tarvin::control {

@@ -1,7 +1,7 @@
 #pragma once
 #include <X11/Xlib.h>
 
-#include "control/capture/image.h"
+#include "control/image.h"
 
 namespace tarvin::control::x11 {
 

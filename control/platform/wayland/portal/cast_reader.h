@@ -4,7 +4,7 @@
 #include <memory>
 #include <optional>
 
-#include "control/capture/image.h"
+#include "control/image.h"
 #include "control/platform/activity_probe.h"
 #include "base/result.h"
 

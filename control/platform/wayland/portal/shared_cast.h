@@ -3,7 +3,7 @@
 #include <mutex>
 #include <optional>
 
-#include "control/capture/image.h"
+#include "control/image.h"
 #include "control/platform/activity_probe.h"
 #include "control/platform/wayland/portal/cast_reader.h"
 #include "control/platform/wayland/portal/portal_session.h"

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "control/capture/image.h"
+#include "control/image.h"
 
 namespace tarvin::control::wlr {
 

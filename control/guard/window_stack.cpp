@@ -1,4 +1,4 @@
-#include "control/capture/window_stack.h"
+#include "control/guard/window_stack.h"
 
 #include <algorithm>
 
