@@ -85,6 +85,7 @@ test('the desktop\'s dialog allows it, then Persian text is typed into a native 
   const limits = await app.inRunner("return await window.host.invoke('control_limits')");
   assert.deepEqual(limits, {
     esc_twice: false, front_window: true, pointer_moves: true, element_names: false, keyboard_typing: false, permission_dialog: true,
+    silent_grant: false,
   });
 
   // The window's widgets, placed by the swatch found in a capture.

@@ -31,6 +31,7 @@ TEST(PortalPermissionTest, ACancelledDialogGrantsNothing) {
     ASSERT_NE(platform, nullptr);
     EXPECT_EQ(platform->permissions->perms(), (Perms{false, false}));
     EXPECT_TRUE(platform->limits.permission_dialog);
+    EXPECT_FALSE(platform->limits.silent_grant);  // GNOME asks in its own dialog
 
     EXPECT_FALSE(while_answering(false, [&] { return platform->permissions->request("screen"); }));
     EXPECT_EQ(platform->permissions->perms(), (Perms{false, false}));

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <fstream>
-#include <ranges>
 
 #include "host/core/history/search_text.h"
 
@@ -418,7 +417,8 @@ Result<std::size_t> SqliteHistory::import(const std::vector<StoredConversation>&
     std::size_t added = 0;
     // The list is newest first: written oldest first, the rows' order follows time as it does for
     // what is written later, and search answers the newest messages first by that order.
-    for (const auto& stored : std::views::reverse(conversations)) {
+    for (auto it = conversations.rbegin(); it != conversations.rend(); ++it) {
+        const StoredConversation& stored = *it;
         auto known = Statement::prepare(db_.get(), "SELECT 1 FROM conversations WHERE id = ?");
         if (!known) return failure();
         known->bind(1, stored.conversation.id);

@@ -12,7 +12,7 @@
 #include "control/input/input_effects.h"
 #include "control/input/keys.h"
 #include "control/input/perform.h"
-#include "control/capture/window_stack.h"
+#include "control/guard/window_stack.h"
 #include "tests/unit/control/fakes.h"
 
 namespace tarvin::control {

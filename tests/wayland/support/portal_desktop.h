@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/geo.h"
-#include "control/capture/image.h"
+#include "control/image.h"
 #include "tests/x11/support/processes.h"
 
 namespace tarvin::portaltest {
