@@ -30,7 +30,7 @@ struct Platform {
     std::unique_ptr<Accessibility> access;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<ActivityProbe> probe;
-    std::unique_ptr<Clock> clock;  // normally the system clock (control/system_clock.h)
+    std::unique_ptr<Clock> clock;  // normally the system clock (control/platform/system_clock.h)
     Limits limits;
 };
 

@@ -12,7 +12,7 @@
 #include "control/platform/x11/x11_platform.h"
 #include "control/platform/x11/x11_probe.h"
 #include "control/activity/sampling_probe.h"
-#include "control/system_clock.h"
+#include "control/platform/system_clock.h"
 #include "control/activity/watcher.h"
 #include "tests/x11/support/desktop.h"
 

@@ -5,7 +5,7 @@
 #include "control/platform/x11/x11_permissions.h"
 #include "control/platform/x11/x11_probe.h"
 #include "control/platform/x11/x11_screen.h"
-#include "control/system_clock.h"
+#include "control/platform/system_clock.h"
 
 namespace tarvin::control {
 

@@ -10,7 +10,7 @@
 #include "control/platform/linux/desktop_name.h"
 #include "control/platform/x11/x11_probe.h"
 #include "control/activity/sampling_probe.h"
-#include "control/system_clock.h"
+#include "control/platform/system_clock.h"
 
 namespace tarvin::control {
 

@@ -7,7 +7,7 @@
 #include "control/platform/wayland/wlr/wlr_permissions.h"
 #include "control/platform/wayland/wlr/wlr_probe.h"
 #include "control/platform/wayland/wlr/wlr_screen.h"
-#include "control/system_clock.h"
+#include "control/platform/system_clock.h"
 
 namespace tarvin::control {
 

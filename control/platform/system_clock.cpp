@@ -1,4 +1,4 @@
-#include "control/system_clock.h"
+#include "control/platform/system_clock.h"
 
 #include <thread>
 
