@@ -19,11 +19,13 @@ if (!(STEPS >= 100 && STEPS % 100 === 0)) throw new Error('--steps takes a multi
 const MARKS = [100, 500, 1000].filter((n) => n <= STEPS);
 const desktop = process.env.SWAYSOCK ? 'sway (wlroots)' : 'X11';
 
-// Resident memory in MiB, from /proc/PID/status.
-function rssMiB(pid) {
-  const m = /^VmRSS:\s+(\d+) kB/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
+// Resident memory in MiB, from /proc/PID/status: the whole (VmRSS) or one of its kinds
+// (RssAnon for the heaps, RssFile for mapped files, RssShmem for shared memory).
+function rssMiB(pid, field = 'VmRSS') {
+  const m = new RegExp(`^${field}:\\s+(\\d+) kB`, 'm').exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
   return Number(m[1]) / 1024;
 }
+const KINDS = ['RssAnon', 'RssFile', 'RssShmem'];
 
 // The app's web processes: the processes under it that run WebKit's web process.
 function webProcesses(pid) {
@@ -44,7 +46,12 @@ function webProcesses(pid) {
 
 function memory(app) {
   const web = webProcesses(app.pid);
-  return { app: rssMiB(app.pid), web: web.reduce((sum, p) => sum + rssMiB(p), 0), webCount: web.length };
+  return {
+    app: rssMiB(app.pid),
+    appKinds: KINDS.map((k) => rssMiB(app.pid, k)),
+    web: web.reduce((sum, p) => sum + rssMiB(p), 0),
+    webCount: web.length,
+  };
 }
 
 const loadAverage = () => readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
@@ -83,7 +90,8 @@ try {
     `(load average ${loadBefore} before, ${loadAfter} after)`);
   for (const mark of MARKS) {
     const m = seen.get(mark);
-    console.log(`  step ${String(mark).padStart(4)}: app ${m.app.toFixed(1)} MiB, web process` +
+    const kinds = m.appKinds.map((v, i) => `${KINDS[i].slice(3).toLowerCase()} ${v.toFixed(1)}`).join(', ');
+    console.log(`  step ${String(mark).padStart(4)}: app ${m.app.toFixed(1)} MiB (${kinds}), web process` +
       `${m.webCount === 1 ? '' : `es (${m.webCount})`} ${m.web.toFixed(1)} MiB`);
   }
   const first = seen.get(MARKS[0]);
