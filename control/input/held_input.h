@@ -22,6 +22,7 @@ public:
     virtual Result<Stroke> resolve(Key k) = 0;
     virtual Result<void> key(const Stroke& s, bool down) = 0;
     virtual Result<void> type_text(std::string_view utf8) = 0;
+    virtual bool pastes(std::string_view) const { return false; }
     virtual Result<void> scroll(Axis axis, std::int32_t lines) = 0;
 
     // False once the desktop is gone: nothing is held there, so nothing is let go.
@@ -89,6 +90,7 @@ public:
     }
 
     Result<void> type_text(std::string_view utf8) override { return raw_->type_text(utf8); }
+    bool pastes(std::string_view utf8) const override { return raw_->pastes(utf8); }
     Result<void> scroll(Axis axis, std::int32_t lines) override { return raw_->scroll(axis, lines); }
 
 private:

@@ -9,7 +9,7 @@
 #include "control/input/keys.h"
 #include "control/capture/mask.h"
 #include "control/platform/wayland/portal/portal_platform.h"
-#include "control/platform/wayland/portal/x_clipboard.h"
+#include "control/platform/x11/x_clipboard.h"
 #include "tests/wayland/support/portal_desktop.h"
 
 namespace tarvin::control {
@@ -186,16 +186,20 @@ TEST_F(PortalInputTest, WheelStepsScrollBothWays) {
 }
 
 // Persian letters are missing from the US layout, so the text is pasted, and the person's own
-// clipboard text is there again afterwards.
+// clipboard, text and HTML, is there again afterwards.
 TEST_F(PortalInputTest, PersianTextArrivesThroughTheClipboardAndTheClipboardIsGivenBack) {
-    auto person = portal::XClipboard::open("");
+    auto person = x11::XClipboard::open("");
     ASSERT_TRUE(person) << person.error();
-    (*person)->set(std::string("the person's own text"));
+    const ClipboardCopy own{{{"UTF8_STRING", "UTF8_STRING", 8, "the person's own text"},
+                             {"text/html", "text/html", 8, "<b>the person's own text</b>"}}};
+    ASSERT_TRUE((*person)->offer(ClipboardOffer::restored(own)));
     focus_text();
     const std::string text = "سلام، دنیا‌ی من";
     ASSERT_TRUE(synth()->type_text(text));
     window->wait_for([&](const json& s) { return s["entry"] == text; });
-    EXPECT_EQ((*person)->text(1s), std::optional<std::string>("the person's own text"));
+    auto now = (*person)->copy(1s);
+    ASSERT_TRUE(now) << now.error();
+    EXPECT_EQ(now->forms, own.forms);
 }
 
 TEST_F(PortalInputTest, LatinTextGoesByKeysAndAKeyCombinationSelectsIt) {

@@ -52,11 +52,15 @@ TEST_F(ClipboardTest, EveryFormIsKeptTheTypedTextGoesOnlyForThePasteAndTheFormsC
     EXPECT_NE(std::find(offered.begin(), offered.end(), "x-kde-passwordManagerHint"), offered.end());
     EXPECT_EQ(read_clipboard("x-kde-passwordManagerHint"), "secret");
     EXPECT_EQ(read_clipboard("UTF8_STRING"), std::nullopt);  // a clipboard manager reading at once
+    // The refused read is counted as asked, not served; the hint's read is neither.
+    EXPECT_EQ(clipboard->asked(), 1u);
+    EXPECT_EQ(clipboard->served(), 0u);
     clipboard->open_paste();
     EXPECT_EQ(read_clipboard("UTF8_STRING"), "سلام دنیا");
     EXPECT_EQ(clipboard->served(), 1u);
     clipboard->close_paste();
     EXPECT_EQ(read_clipboard("text/plain;charset=utf-8"), std::nullopt);
+    EXPECT_EQ(clipboard->asked(), 3u);
 
     ASSERT_TRUE(clipboard->give_back(std::move(*copy)));
     for (const Form& f : person) EXPECT_EQ(read_clipboard(f.target), f.data) << f.target;

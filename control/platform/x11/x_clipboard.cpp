@@ -209,7 +209,9 @@ void XClipboard::answer(const XEvent& event) {
                         reinterpret_cast<unsigned char*>(&since), 1);
         reply.xselection.property = property;
     } else if (ours) {
-        if (auto form = offer_->answer(atom_name(dpy, rq.target)); form && form->data.size() <= max_form_) {
+        const std::string name = atom_name(dpy, rq.target);
+        if (name != secret_hint && name != typed_marker) ++asked_;
+        if (auto form = offer_->answer(name); form && form->data.size() <= max_form_) {
             XChangeProperty(dpy, rq.requestor, property, XInternAtom(dpy, form->type.c_str(), False), form->format,
                             PropModeReplace, reinterpret_cast<const unsigned char*>(form->data.data()),
                             static_cast<int>(form->data.size() / unit_size(form->format)));
@@ -352,6 +354,7 @@ void XClipboard::take_ownership(std::optional<ClipboardOffer> offer) {
     owned_since_ = time;
     served_ = 0;
     offered_ = 0;
+    asked_ = 0;
     offer_ = XGetSelectionOwner(dpy, clipboard_) == window_ ? std::move(offer) : std::nullopt;
 }
 

@@ -52,10 +52,12 @@ public:
     // someone copied since the offer.
     bool give_back(ClipboardCopy copy);
 
-    // How many times the offered text itself was handed out, and how many times a client
-    // asked which forms the clipboard has (as the compositor does when it takes over a new
-    // clipboard for its Wayland clients), since the last offer.
+    // How many times the offered text itself was handed out, how many times a client asked for
+    // it (handed out or not), and how many times a client asked which forms the clipboard has
+    // (as the compositor does when it takes over a new clipboard for its Wayland clients),
+    // since the last offer.
     std::uint64_t served() const { return served_.load(); }
+    std::uint64_t asked() const { return asked_.load(); }
     std::uint64_t offered() const { return offered_.load(); }
 
 private:
@@ -90,7 +92,7 @@ private:
 
     std::optional<ClipboardOffer> offer_;  // what is served while owning; thread only
     unsigned long owned_since_ = 0;
-    std::atomic<std::uint64_t> served_{0}, offered_{0};
+    std::atomic<std::uint64_t> served_{0}, asked_{0}, offered_{0};
 
     std::mutex mutex_;
     std::vector<std::function<void()>> jobs_;

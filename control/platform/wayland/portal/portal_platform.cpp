@@ -1,5 +1,7 @@
 #include "control/platform/wayland/portal/portal_platform.h"
 
+#include <glib.h>
+
 #include <cstdlib>
 
 #include "control/platform/wayland/portal/portal_accessibility.h"
@@ -27,12 +29,12 @@ Result<std::unique_ptr<Platform>> make_portal_platform() {
     if (!access_conn) return access_conn.failure();
     auto hit_conn = x11::Connection::open({});
     if (!hit_conn) return hit_conn.failure();
-    auto clipboard = portal::XClipboard::open({});
+    auto clipboard = x11::XClipboard::open({}, std::string(g_get_user_runtime_dir()) + "/tarvin-typed-clipboard");
     if (!clipboard) return clipboard.failure();
 
     auto p = std::make_unique<Platform>();
     p->screen = std::make_unique<portal::PortalScreen>(session, cast);
-    p->input = std::make_unique<portal::PortalInput>(session, std::shared_ptr<portal::XClipboard>(std::move(*clipboard)), "");
+    p->input = std::make_unique<portal::PortalInput>(session, cast, std::shared_ptr<x11::XClipboard>(std::move(*clipboard)), "");
     p->access = std::make_unique<portal::PortalAccessibility>(
         std::move(*hit_conn), std::make_unique<x11::X11Accessibility>(std::move(*access_conn)));
     p->permissions = std::make_unique<portal::PortalPermissions>(session);

@@ -32,6 +32,12 @@ Result<void> SharedCast::frame(Image& into) {
     return (*r)->frame(into, first_frame);
 }
 
+Result<void> SharedCast::start() {
+    auto r = reader();
+    if (!r) return r.failure();
+    return {};
+}
+
 std::optional<PointF> SharedCast::cursor() {
     std::shared_ptr<CastReader> r;
     {

@@ -23,6 +23,9 @@ public:
     // The cursor in the compositor's logical coordinates; nothing until the cast has told it.
     std::optional<PointF> cursor();
 
+    // Opens the stream now: the cursor is told only while it runs.
+    Result<void> start();
+
 private:
     Result<std::shared_ptr<CastReader>> reader();
 
