@@ -186,20 +186,35 @@ TEST_F(PortalInputTest, WheelStepsScrollBothWays) {
 }
 
 // Persian letters are missing from the US layout, so the text is pasted, and the person's own
-// clipboard, text and HTML, is there again afterwards.
+// clipboard, text and HTML or nothing, is there again afterwards. A window that reads the
+// pasted text late (a busy one) gets it all the same: the clipboard does not change under its
+// read.
 TEST_F(PortalInputTest, PersianTextArrivesThroughTheClipboardAndTheClipboardIsGivenBack) {
-    auto person = x11::XClipboard::open("");
-    ASSERT_TRUE(person) << person.error();
     const ClipboardCopy own{{{"UTF8_STRING", "UTF8_STRING", 8, "the person's own text"},
                              {"text/html", "text/html", 8, "<b>the person's own text</b>"}}};
-    ASSERT_TRUE((*person)->offer(ClipboardOffer::restored(own)));
-    focus_text();
-    const std::string text = "سلام، دنیا‌ی من";
-    ASSERT_TRUE(synth()->type_text(text));
-    window->wait_for([&](const json& s) { return s["entry"] == text; });
-    auto now = (*person)->copy(1s);
-    ASSERT_TRUE(now) << now.error();
-    EXPECT_EQ(now->forms, own.forms);
+    const struct {
+        int stall_ms;
+        ClipboardCopy person;
+    } cases[] = {{0, own}, {700, own}, {700, {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("the window stalls " + std::to_string(c.stall_ms) + " ms after asking for the paste; the person's " +
+                     std::to_string(c.person.forms.size()) + " forms");
+        auto person = x11::XClipboard::open("");
+        ASSERT_TRUE(person) << person.error();
+        ASSERT_TRUE((*person)->offer(ClipboardOffer::restored(own)));
+        ASSERT_TRUE((*person)->give_back(c.person));
+        window->send("reset");
+        window->send("slow-paste " + std::to_string(c.stall_ms));
+        window->wait_for([](const json& s) { return s["entry"] == ""; });
+        focus_text();
+        const std::string text = "سلام، دنیا‌ی من";
+        ASSERT_TRUE(synth()->type_text(text));
+        window->wait_for([&](const json& s) { return s["entry"] == text; });
+        EXPECT_TRUE(eventually([&] {
+            auto now = (*person)->copy(1s);
+            return now && now->forms == c.person.forms;
+        })) << "the person's clipboard did not come back";
+    }
 }
 
 TEST_F(PortalInputTest, LatinTextGoesByKeysAndAKeyCombinationSelectsIt) {

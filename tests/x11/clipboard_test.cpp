@@ -126,6 +126,52 @@ TEST_F(ClipboardTest, ACopyMadeDuringThePasteIsNeitherPastedNorOverwritten) {
     EXPECT_EQ(read_clipboard("UTF8_STRING"), "new");
 }
 
+// A window reads a paste in steps after the compositor took it from here, and a clipboard that
+// changes under that read drops it: a give-back made later leaves the clipboard as it is, handing
+// nothing out, until its time. A copy asked for meanwhile is the person's, and a copy the person
+// makes meanwhile stays, even when the clipboard closes before the time.
+TEST_F(ClipboardTest, AGiveBackLaterKeepsTheClipboardClosedUntilItsTime) {
+    auto owner = ClipboardOwner::start({{"UTF8_STRING", "mine"}}, {});
+    ASSERT_TRUE(owner);
+    auto clipboard = open();
+    auto copy = clipboard->copy(2s);
+    ASSERT_TRUE(copy) << copy.error();
+    const auto paste = [&](const std::string& text) {
+        ASSERT_TRUE(clipboard->offer(ClipboardOffer::typed(text)));
+        clipboard->open_paste();
+        EXPECT_EQ(read_clipboard("UTF8_STRING"), text);  // the window's read
+    };
+    paste("یک");
+    clipboard->give_back_later(std::move(*copy), 2s);
+    EXPECT_TRUE(clipboard->owns());
+    EXPECT_EQ(read_clipboard("UTF8_STRING"), std::nullopt);
+    EXPECT_TRUE(eventually([] { return read_clipboard("UTF8_STRING") == std::optional<std::string>("mine"); }));
+    EXPECT_FALSE(std::ifstream(state_file).good());
+
+    copy = clipboard->copy(2s);
+    ASSERT_TRUE(copy) << copy.error();
+    paste("دو");
+    clipboard->give_back_later(std::move(*copy), 60s);
+    auto during = clipboard->copy(2s);
+    ASSERT_TRUE(during) << during.error();
+    ASSERT_EQ(during->forms.size(), 1u);
+    EXPECT_EQ(during->forms[0].data, "mine");
+    paste("سه");
+    ASSERT_TRUE(clipboard->give_back(std::move(*during)));
+    EXPECT_EQ(read_clipboard("UTF8_STRING"), "mine");
+
+    copy = clipboard->copy(2s);
+    ASSERT_TRUE(copy) << copy.error();
+    paste("چهار");
+    clipboard->give_back_later(std::move(*copy), 60s);
+    auto meanwhile = ClipboardOwner::start({{"UTF8_STRING", "new"}}, {});
+    ASSERT_TRUE(meanwhile);
+    EXPECT_FALSE(clipboard->owns());
+    clipboard.reset();
+    EXPECT_TRUE(meanwhile->owns());
+    EXPECT_EQ(read_clipboard("UTF8_STRING"), "new");
+}
+
 TEST_F(ClipboardTest, AnEmptyClipboardIsLeftEmptyAndTypedTextNeverOutlivesTheClipboard) {
     ASSERT_FALSE(clipboard_owned());
     {

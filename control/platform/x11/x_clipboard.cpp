@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "control/platform/x11/x11_handles.h"
 
@@ -121,7 +122,11 @@ void XClipboard::run(std::stop_token stop) {
         // A lost connection's socket is always readable: then only the wake-up is waited for.
         const bool lost = conn_->lost();
         pollfd fds[2] = {{wake_fd_.get(), POLLIN, 0}, {ConnectionNumber(dpy), POLLIN, 0}};
-        if (lost || XPending(dpy) == 0) poll(fds, lost ? 1 : 2, 200);
+        int wait_ms = 200;
+        if (pending_)
+            wait_ms = static_cast<int>(std::clamp<std::int64_t>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(pending_->at - Clock::now()).count(), 0, 200));
+        if (lost || XPending(dpy) == 0) poll(fds, lost ? 1 : 2, wait_ms);
         std::uint64_t drained = 0;
         [[maybe_unused]] const auto n = read(wake_fd_.get(), &drained, sizeof drained);
         std::vector<std::function<void()>> jobs;
@@ -135,8 +140,10 @@ void XClipboard::run(std::stop_token stop) {
             XNextEvent(dpy, &e);
             dispatch(e);
         }
+        if (pending_ && Clock::now() >= pending_->at) restore(std::exchange(pending_, std::nullopt)->copy);
         XFlush(dpy);
     }
+    if (pending_) restore(std::exchange(pending_, std::nullopt)->copy);
     // Whoever still waits is answered: a job after the stop does nothing.
     std::lock_guard lock(mutex_);
     for (auto& job : jobs_) job();
@@ -178,6 +185,7 @@ void XClipboard::dispatch(const XEvent& e) {
         // Someone copied: what this object offered is no longer the clipboard.
         if (offer_ && offer_->is_typed()) note_typing(nullptr);
         offer_.reset();
+        pending_.reset();
     }
     // A SelectionNotify no read waits for any more (it came too late) is dropped.
 }
@@ -334,6 +342,10 @@ Result<ClipboardCopy> XClipboard::copy(std::chrono::milliseconds within) {
             out = fail(ErrorKind::lost, display_lost);
             return;
         }
+        if (pending_) {
+            out = std::exchange(pending_, std::nullopt)->copy;
+            return;
+        }
         if (offer_ && !offer_->is_typed()) {
             // Our own keeping of the person's copy: hand that back as it is.
             ClipboardCopy kept;
@@ -352,6 +364,7 @@ void XClipboard::take_ownership(std::optional<ClipboardOffer> offer) {
     const unsigned long time = server_time(Clock::now() + 1s);
     XSetSelectionOwner(dpy, clipboard_, offer ? window_ : None, time);
     owned_since_ = time;
+    pending_.reset();  // whatever was to come back is replaced
     served_ = 0;
     offered_ = 0;
     asked_ = 0;
@@ -398,17 +411,26 @@ void XClipboard::close_paste() {
 
 bool XClipboard::give_back(ClipboardCopy copy) {
     bool given = false;
-    on_thread([&] {
-        drain();
-        if (conn_->lost() || !offer_ || XGetSelectionOwner(conn_->get(), clipboard_) != window_) return;
-        const bool typed = offer_->is_typed();
-        // Owned anew, so that the compositor and clipboard managers read the new forms.
-        if (copy.forms.empty()) take_ownership(std::nullopt);
-        else take_ownership(ClipboardOffer::restored(std::move(copy)));
-        if (typed) note_typing(nullptr);
-        given = true;
-    });
+    on_thread([&] { given = restore(std::move(copy)); });
     return given;
+}
+
+void XClipboard::give_back_later(ClipboardCopy copy, std::chrono::milliseconds after) {
+    on_thread([&] {
+        if (offer_) offer_->close_paste();
+        pending_ = Pending{std::move(copy), Clock::now() + after};
+    });
+}
+
+bool XClipboard::restore(ClipboardCopy copy) {
+    drain();
+    if (conn_->lost() || !offer_ || XGetSelectionOwner(conn_->get(), clipboard_) != window_) return false;
+    const bool typed = offer_->is_typed();
+    // Owned anew, so that the compositor and clipboard managers read the new forms.
+    if (copy.forms.empty()) take_ownership(std::nullopt);
+    else take_ownership(ClipboardOffer::restored(std::move(copy)));
+    if (typed) note_typing(nullptr);
+    return true;
 }
 
 // Records (or with nothing, forgets) that typed text is on the clipboard.

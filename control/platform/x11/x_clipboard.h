@@ -52,6 +52,13 @@ public:
     // someone copied since the offer.
     bool give_back(ClipboardCopy copy);
 
+    // The same, `after` from now, on the clipboard's own thread; meanwhile the clipboard stays
+    // this object's and hands nothing out. A window reads a paste in steps after the compositor
+    // took it from here, and a toolkit drops a read still under way when the clipboard changes
+    // (GTK on Wayland does), so the change waits. copy() in the meantime answers with `copy`,
+    // and the change is made at once when this object closes.
+    void give_back_later(ClipboardCopy copy, std::chrono::milliseconds after);
+
     // How many times the offered text itself was handed out, how many times a client asked for
     // it (handed out or not), and how many times a client asked which forms the clipboard has
     // (as the compositor does when it takes over a new clipboard for its Wayland clients),
@@ -79,6 +86,7 @@ private:
     Result<ClipboardCopy> read_copy(std::chrono::steady_clock::time_point deadline);
     void take_ownership(std::optional<ClipboardOffer> offer);
     void clear_left_typing();
+    bool restore(ClipboardCopy copy);
     void note_typing(const std::string* text);
 
     std::unique_ptr<Connection> conn_;  // used by the thread only
@@ -92,6 +100,11 @@ private:
 
     std::optional<ClipboardOffer> offer_;  // what is served while owning; thread only
     unsigned long owned_since_ = 0;
+    struct Pending {
+        ClipboardCopy copy;
+        std::chrono::steady_clock::time_point at;
+    };
+    std::optional<Pending> pending_;  // a give-back waiting for its time; thread only
     std::atomic<std::uint64_t> served_{0}, asked_{0}, offered_{0};
 
     std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,10 @@ public:
         return note(std::string(1, static_cast<char>(ch)) + (down ? " down" : " up"));
     }
     Result<void> type_text(std::string_view utf8) override { return note("type " + std::string(utf8)); }
+    // Text beyond ASCII goes out whole, as a platform that pastes what its keys cannot type.
+    bool pastes(std::string_view utf8) const override {
+        return std::any_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    }
     Result<void> scroll(Axis, std::int32_t lines) override { return note("scroll " + std::to_string(lines)); }
     bool connected() const override { return log_.connected; }
     void finish() override { log_.events.push_back("finish"); }
@@ -90,6 +95,15 @@ TEST(HeldInput, ReleasesOnlyWhatItPressed) {
         }
         EXPECT_EQ(log.events, c.expected) << c.what;
     }
+}
+
+// The performer sends a text that goes out whole in one piece: the wrapper answers as the
+// platform does.
+TEST(HeldInput, SaysWhatThePlatformPastesWhole) {
+    Log log;
+    HeldInput<char32_t> in(std::make_unique<RecordingRaw>(log));
+    EXPECT_TRUE(in.pastes("سلام"));
+    EXPECT_FALSE(in.pastes("hello"));
 }
 
 }  // namespace

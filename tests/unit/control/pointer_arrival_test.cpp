@@ -14,9 +14,9 @@ using namespace std::chrono_literals;
 struct Desktop {
     int dropped = 0;
     bool shows = true;
-    std::optional<PointF> stuck;
+    std::optional<PointF> stuck{};
     int sends = 0;
-    std::optional<PointF> at;
+    std::optional<PointF> at{};
 };
 
 TEST(MoveUntilSeen, ResendsUntilTheDesktopShowsThePointerThereAndSaysWhenItCannotTell) {
@@ -39,7 +39,7 @@ TEST(MoveUntilSeen, ResendsUntilTheDesktopShowsThePointerThereAndSaysWhenItCanno
         d.at = PointF{0, 0};
         const Point to{300, 200};
         auto send = [&]() -> Result<void> {
-            if (++d.sends > d.dropped) d.at = d.stuck.value_or(PointF{to.x + 0.5, to.y});
+            if (++d.sends > d.dropped) d.at = d.stuck.value_or(PointF{to.x + 0.5, static_cast<double>(to.y)});
             return {};
         };
         auto pointer = [&]() -> std::optional<PointF> { return d.shows ? d.at : std::nullopt; };

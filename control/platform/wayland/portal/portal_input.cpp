@@ -26,17 +26,22 @@ constexpr std::int32_t btn_left = 0x110, btn_right = 0x111;
 std::int32_t linux_code(std::uint16_t virtual_code) { return *linux_shared::evdev_keycode(virtual_code) - 8; }
 
 // How long the seat needs to take a new session's keyboard; how long its pointer may take, and
-// how often a motion is sent again meanwhile; how long any later motion may take to show.
+// how often a motion is sent again meanwhile; how long any later motion may take to show, and
+// how often it is sent again (a busy desktop's cast told a new place over 1.5 s late; the same
+// point sent again changes nothing).
 constexpr auto warm_up_time = 250ms;
 constexpr auto warm_up_deadline = 3000ms;
 constexpr auto warm_up_resend = 200ms;
-constexpr auto motion_time = 1500ms;
+constexpr auto motion_time = 3000ms;
+constexpr auto motion_resend = 500ms;
 // How long the window may take to read a pasted text.
 constexpr auto paste_read_time = 1500ms;
 constexpr auto clipboard_read_time = 1000ms;
 // How long the compositor's clipboard keeper may take to ask for a new clipboard's text (it
 // asks right after the compositor learnt the forms, but a busy compositor took over 300 ms).
 constexpr auto keeper_read_time = 1000ms;
+// How long the window is given to take in the text it read before the clipboard changes again.
+constexpr auto give_back_time = 2000ms;
 
 std::int32_t button_code(Button b) { return b == Button::left ? btn_left : btn_right; }
 
@@ -138,7 +143,7 @@ private:
     // again and again, and more time is given.
     Result<void> move_seen(Point to) {
         if (auto r = cast_->start(); !r) return r;
-        const auto resend = pointer_warm_ ? motion_time : warm_up_resend;
+        const auto resend = pointer_warm_ ? motion_resend : warm_up_resend;
         const auto within = pointer_warm_ ? motion_time : warm_up_deadline;
         auto arrival = move_until_seen(to, [&] { return send_motion(to); }, [&] { return cast_->cursor(); }, clock_,
                                        resend, within);
@@ -187,8 +192,7 @@ private:
         const auto released = key(ctrl, false);
         if (r) r = released;
         const bool read = r && wait_until([&] { return clipboard_->served() > 0; }, paste_read_time);
-        clipboard_->close_paste();
-        clipboard_->give_back(std::move(*saved));
+        clipboard_->give_back_later(std::move(*saved), give_back_time);
         if (!r) return r;
         if (!read) return fail(ErrorKind::timed_out, "the window did not take the pasted text");
         return {};

@@ -17,7 +17,8 @@ namespace tarvin::control::portal {
 // on a US layout), so a text with any such character is pasted instead, whole: the person's
 // clipboard is copied (every form; nothing is pasted when it cannot be), the text goes on the
 // clipboard marked secret and is handed out only once Ctrl+V is pressed, and the person's copy
-// is put back once the window has read it, unless the person copied something meanwhile.
+// is put back a while after the window has read it (the clipboard does not change while the
+// window takes the text in), unless the person copied something meanwhile.
 // Which characters the layout has is read from XWayland's copy of the keymap.
 //
 // The session's first events are lost until the compositor's seat has the new devices, so
