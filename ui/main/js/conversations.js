@@ -47,11 +47,24 @@ const UNDO_MS = 8000;
 
 // Pinned conversations first, each group in the list's own order. The open conversation is
 // marked current for assistive technology as well as by its colour; the row's buttons show on
-// hover and on keyboard focus. A long list draws its first rows, and more as the person scrolls
-// near its end, reading the history's next page when every row in memory is drawn: a history of
-// thousands is never read or drawn whole.
+// hover and on keyboard focus. A list draws at once only the rows that can fill the window, the
+// rest of its first hundred a few at a time after each paint (laying out many rows with their
+// buttons would hold up the first paint), and more as the person scrolls near its end, reading
+// the history's next page when every row in memory is drawn: a history of thousands is never
+// read or drawn whole.
+const ROW_PX = 30;
 const ROWS_AT_ONCE = 100;
+const ROWS_A_FRAME = 20;
+// The rows still to draw ({ list, shown }, null when every one in memory is), and how many the
+// list is to hold before its end is watched.
 let rowsWaiting = null;
+let rowsGoal = 0;
+let fillFrame = 0;
+let fillTimer = 0;
+let nearEnd = null;
+
+// Never fewer than fill the window's height: every row is taller than ROW_PX.
+const screenRows = () => Math.ceil(window.innerHeight / ROW_PX);
 
 function convRow(c) {
   const on = c.id === S.cur?.id;
@@ -64,39 +77,46 @@ function convRow(c) {
     + `<button class="icon-btn exp" title="ذخیره در دانلودها" aria-label="ذخیره‌ی «${title}» در دانلودها">${icon('download')}</button></div>`;
 }
 
-let nearEnd = null;
-
 const shownConvs = () => [...S.convs.filter((c) => c.pinned), ...S.convs.filter((c) => !c.pinned)];
 
-function drawMoreRows(count = ROWS_AT_ONCE) {
+// Draws `count` more of the rows waiting. Below the goal the next ones come after the next
+// paint; at it, the list's end is watched.
+function drawMoreRows(count) {
   if (!rowsWaiting) return;
   const { list, shown } = rowsWaiting;
   const from = list.children.length;
   list.insertAdjacentHTML('beforeend', shown.slice(from, from + count).map(convRow).join(''));
+  if (list.children.length >= shown.length) rowsWaiting = null;
   nearEnd ??= new IntersectionObserver((entries) => {
     if (entries.some((e) => e.isIntersecting)) nearListEnd(list);
   }, { root: list, rootMargin: '600px' });
   nearEnd.disconnect();
-  if (list.children.length >= shown.length) rowsWaiting = null;
-  if ((rowsWaiting || moreListed()) && list.lastElementChild) nearEnd.observe(list.lastElementChild);
+  cancelAnimationFrame(fillFrame);
+  clearTimeout(fillTimer);
+  if (rowsWaiting && list.children.length < rowsGoal) {
+    fillFrame = requestAnimationFrame(() => {
+      fillTimer = setTimeout(() => drawMoreRows(ROWS_A_FRAME));
+    });
+  } else if ((rowsWaiting || moreListed()) && list.lastElementChild) {
+    nearEnd.observe(list.lastElementChild);
+  }
 }
 
 // The rows drawn stay as they are when the page read joins below them (focus and scroll kept);
 // when it moved one of them, the list is drawn again.
 async function nearListEnd(list) {
-  if (rowsWaiting) {
-    drawMoreRows();
-    return;
-  }
-  if (!(await loadMoreConvs())) return;
-  const shown = shownConvs();
-  const drawn = [...list.children].map((row) => row.dataset.id);
-  if (drawn.every((id, i) => shown[i]?.id === id)) {
+  if (!rowsWaiting) {
+    if (!(await loadMoreConvs())) return;
+    const shown = shownConvs();
+    const drawn = [...list.children].map((row) => row.dataset.id);
+    if (!drawn.every((id, i) => shown[i]?.id === id)) {
+      renderConvs();
+      return;
+    }
     rowsWaiting = { list, shown };
-    drawMoreRows();
-  } else {
-    renderConvs();
   }
+  rowsGoal = list.children.length + ROWS_AT_ONCE;
+  drawMoreRows(ROWS_A_FRAME);
 }
 
 export function renderConvs() {
@@ -106,7 +126,8 @@ export function renderConvs() {
   const drawn = list.children.length;
   list.replaceChildren();
   rowsWaiting = { list, shown };
-  drawMoreRows(Math.max(ROWS_AT_ONCE, drawn));
+  rowsGoal = Math.max(ROWS_AT_ONCE, drawn);
+  drawMoreRows(Math.max(screenRows(), drawn));
 }
 
 // The row of a conversation, drawing the rows before it when it is not drawn yet.
@@ -114,7 +135,7 @@ function rowOf(id) {
   const find = () => $('conv-list').querySelector(`.conv[data-id="${CSS.escape(id)}"]`);
   let row = find();
   while (!row && rowsWaiting) {
-    drawMoreRows();
+    drawMoreRows(ROWS_AT_ONCE);
     row = find();
   }
   return row;
@@ -139,7 +160,7 @@ export async function openConv(id, from = '') {
     try {
       conv = await fetchedConv(id, from);
     } catch (e) {
-      historyFailed(errorText(e));
+      historyFailed(errorWords(e));
       return;
     }
   }
@@ -147,13 +168,14 @@ export async function openConv(id, from = '') {
   renderConvs();
   renderMsgs();
   if (!conv || !history.on) return;
+  let read;
   try {
-    await loadMessages(conv, from);
+    read = await loadMessages(conv, from);
   } catch (e) {
     historyFailed(errorWords(e));
     return;
   }
-  if (S.cur === conv) renderMsgs();
+  if (read && S.cur === conv) renderMsgs();
 }
 
 // The conversation leaves the list at once; it is gone for good only when the undo has passed

@@ -7,7 +7,7 @@ import { api, CALL_LIMIT_MS } from './service.js';
 import { showLogin, loginError } from './session.js';
 import { paintMe } from './account.js';
 import { convsAtEntry } from './stored-convs.js';
-import { renderConvs, openConv } from './conversations.js';
+import { openConv } from './conversations.js';
 import { loadHistory, loadMessages } from './history.js';
 import { loadModels } from './models.js';
 import { helloChips } from './messages.js';
@@ -40,7 +40,6 @@ async function showConvs(history) {
   const memory = page.convsRead ? S.convs : await history;
   S.convs = convsAtEntry(memory, readLocal);
   page.convsRead = true;
-  renderConvs();
   await openConv(S.convs[0]?.id ?? null);
 }
 

@@ -89,7 +89,7 @@ export function loadMoreConvs() {
     S.convs = [...S.convs.filter((c) => !placed.has(c)), ...page];
     return page.length > 0;
   }, (e) => {
-    onFailure(errorText(e));
+    onFailure(errorWords(e));
     return false;
   }).finally(() => {
     listing = null;
@@ -137,15 +137,17 @@ async function readMessages(conv, from) {
 const holds = (conv, id) => conv.messages.some((m) => m.id === id);
 
 // The conversation's messages, read when it first opens in this run: its last ones, or every
-// one from the message `from` on (a search result) when that one is not in memory yet.
+// one from the message `from` on (a search result) when that one is not in memory yet. Answers
+// whether it read any.
 export async function loadMessages(conv, from = '') {
   // A read that failed meanwhile is tried again.
   while (loading.has(conv)) await loading.get(conv).catch(() => {});
   const needed = unread.has(conv) || (from && earlier.get(conv) && !holds(conv, from));
-  if (!needed) return;
+  if (!needed) return false;
   const read = readMessages(conv, from).finally(() => loading.delete(conv));
   loading.set(conv, read);
   await read;
+  return true;
 }
 
 export const moreAbove = (conv) => Boolean(earlier.get(conv));
@@ -165,7 +167,7 @@ export async function loadEarlier(conv) {
     await read;
   } catch (e) {
     earlier.set(conv, false);
-    onFailure(errorText(e));
+    onFailure(errorWords(e));
   }
   return conv.messages.length > before;
 }
