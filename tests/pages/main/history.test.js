@@ -293,3 +293,30 @@ test('a long conversation reads its last messages first and those above only as 
   assert.deepEqual(await page.locator('#msgs .msg-text').evaluateAll((all) => all.map((el) => el.textContent.trim())),
     messages.map((m) => m.content));
 });
+
+test('a page of the history that cannot be read later is said in a toast, and what is shown stays', async () => {
+  const failing = (command) => page.evaluate(([name, cmd]) => {
+    const settings = JSON.parse(sessionStorage.getItem(name));
+    settings.fail = { [cmd]: `${cmd}: خواندن تاریخچه نشد` };
+    sessionStorage.setItem(name, JSON.stringify(settings));
+  }, ['fake-host:settings', command]);
+  const cases = [
+    { command: 'history_list', list: '#conv-list', count: () => rows().then((r) => r.length), at: (l) => { l.scrollTop = l.scrollHeight; } },
+    { command: 'history_open', list: '#msgs', count: () => page.locator('#msgs .msg').count(), at: (l) => { l.scrollTop = 0; } },
+  ];
+  const messages = Array.from({ length: 300 }, (_, i) => ({ id: `l-${i}`, role: 'user', content: `پیام ${i}` }));
+  const convs = [conv('l', 'بلند', 1000, messages),
+    ...Array.from({ length: 250 }, (_, i) => conv(`c${i}`, `گفتگوی ${i}`, 999 - i))];
+  for (const { command, list, count, at } of cases) {
+    await openApp({ imported: true, convs });
+    await until(async () => (await page.locator('#msgs .msg').count()) === 40, { what: 'the first conversation' });
+    await until(async () => (await rows()).length === 100, { what: 'the list\'s first page drawn' });
+    const before = await count();
+    await failing(command);
+    await until(async () => {
+      await page.locator(list).evaluate(at);
+      return (await text(page, '#toast')) === `${command}: خواندن تاریخچه نشد`;
+    }, { what: `the toast of ${command}` });
+    assert.equal(await count(), before, command);
+  }
+});
