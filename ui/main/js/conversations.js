@@ -168,14 +168,16 @@ export async function openConv(id, from = '') {
   renderConvs();
   renderMsgs();
   if (!conv || !history.on) return;
-  let read;
+  // A read, this one or one already under way, puts the messages in a new list: only then is
+  // the conversation drawn again.
+  const drawn = conv.messages;
   try {
-    read = await loadMessages(conv, from);
+    await loadMessages(conv, from);
   } catch (e) {
     historyFailed(errorWords(e));
     return;
   }
-  if (read && S.cur === conv) renderMsgs();
+  if (S.cur === conv && conv.messages !== drawn) renderMsgs();
 }
 
 // The conversation leaves the list at once; it is gone for good only when the undo has passed

@@ -137,17 +137,15 @@ async function readMessages(conv, from) {
 const holds = (conv, id) => conv.messages.some((m) => m.id === id);
 
 // The conversation's messages, read when it first opens in this run: its last ones, or every
-// one from the message `from` on (a search result) when that one is not in memory yet. Answers
-// whether it read any.
+// one from the message `from` on (a search result) when that one is not in memory yet.
 export async function loadMessages(conv, from = '') {
   // A read that failed meanwhile is tried again.
   while (loading.has(conv)) await loading.get(conv).catch(() => {});
   const needed = unread.has(conv) || (from && earlier.get(conv) && !holds(conv, from));
-  if (!needed) return false;
+  if (!needed) return;
   const read = readMessages(conv, from).finally(() => loading.delete(conv));
   loading.set(conv, read);
   await read;
-  return true;
 }
 
 export const moreAbove = (conv) => Boolean(earlier.get(conv));
