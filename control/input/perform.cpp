@@ -56,10 +56,26 @@ constexpr const char* stopped_before = "کار با درخواست توقف ان
 // A wait sleeps in slices this long, and a stop ends it at the next.
 constexpr milliseconds wait_slice{100};
 
+// How long a field that can be read is given to show a typed text, and how often it is read. A
+// field shows typed text late when its application is busy; one that shows the whole text costs
+// a single read.
+constexpr milliseconds read_back_time{3000};
+constexpr milliseconds read_back_poll{50};
+
+// The bytes of the longest start of `text`, whole characters, that `shown` ends with.
+std::size_t shown_start(std::string_view shown, std::string_view text) {
+    for (std::size_t end = text.size(); end > 0; --end) {
+        const bool boundary = end == text.size() || (static_cast<unsigned char>(text[end]) & 0xC0) != 0x80;
+        if (boundary && shown.ends_with(text.substr(0, end))) return end;
+    }
+    return 0;
+}
+
 class Performer {
 public:
-    Performer(InputSynth& synth, Clock& clock, ActivityGate& gate, const Geo& geo, Guard& guard, bool confirmed)
-        : synth_(synth), clock_(clock), gate_(gate), geo_(geo), guard_(guard), confirmed_(confirmed) {}
+    Performer(InputSynth& synth, Accessibility& access, Clock& clock, ActivityGate& gate, const Geo& geo, Guard& guard,
+              bool confirmed)
+        : synth_(synth), access_(access), clock_(clock), gate_(gate), geo_(geo), guard_(guard), confirmed_(confirmed) {}
 
     Result<Performed> run(const Action& a) {
         switch (a.type) {
@@ -162,7 +178,26 @@ private:
             typed += count_scalars(piece);
             rest.remove_prefix(piece.size());
         }
-        return Performed{"Typed " + std::to_string(n) + " characters.", {}};
+        return Performed{arrived(a.text, n), {}};
+    }
+
+    // What the focused field shows of a typed text where it can be read back, else what was sent.
+    // A text that may have moved the focus (tab, line break) or sent something (Escape) is not
+    // looked for.
+    std::string arrived(std::string_view text, std::size_t n) {
+        const std::string sent = "Typed " + std::to_string(n) + " characters";
+        if (text.find_first_of("\t\n\r\x1b") != std::string_view::npos) return sent + ".";
+        std::optional<std::string> shown = access_.text_before_caret();
+        if (!shown) return sent + ".";
+        const std::uint64_t deadline = clock_.now_ms() + read_back_time.count();
+        while (!shown->ends_with(text) && clock_.now_ms() < deadline && !gate_.stop_requested()) {
+            clock_.sleep(read_back_poll);
+            if (auto again = access_.text_before_caret()) shown = std::move(again);
+        }
+        if (shown->ends_with(text)) return sent + "; the field shows all of them.";
+        const std::size_t start = shown_start(*shown, text);
+        return sent + ", but the field ends with only the first " + std::to_string(count_scalars(text.substr(0, start))) +
+               " of them; missing at the end: \"" + std::string(text.substr(start)) + "\".";
     }
 
     // Every key but a modifier held after the first is checked at the focus just before it goes
@@ -236,6 +271,7 @@ private:
     }
 
     InputSynth& synth_;
+    Accessibility& access_;
     Clock& clock_;
     ActivityGate& gate_;
     const Geo& geo_;
@@ -251,12 +287,12 @@ std::string shortest_decimal(double v) {
     return ec == std::errc{} ? std::string(buf, end) : std::string();
 }
 
-Result<Performed> act(InputFactory& input, Clock& clock, ActivityGate& gate, const Geo& geo, const Action& action,
-                      Guard& guard, bool confirmed) {
+Result<Performed> act(InputFactory& input, Accessibility& access, Clock& clock, ActivityGate& gate, const Geo& geo,
+                      const Action& action, Guard& guard, bool confirmed) {
     auto synth = input.create();
     if (!synth) return synth.failure();
     gate.set_quiet_until(clock.now_ms() + quiet_action);
-    auto done = Performer(**synth, clock, gate, geo, guard, confirmed).run(action);
+    auto done = Performer(**synth, access, clock, gate, geo, guard, confirmed).run(action);
     if (done) gate.set_quiet_until(clock.now_ms() + quiet_after);
     return done;
 }

@@ -5,6 +5,7 @@
 #include "control/activity/activity_gate.h"
 #include "control/geo.h"
 #include "control/guard/guard.h"
+#include "control/platform/accessibility.h"
 #include "control/platform/clock.h"
 #include "control/platform/input.h"
 #include "base/result.h"
@@ -27,12 +28,15 @@ struct Performed {
 // the first failure's text. Text is typed in short pieces, and typing ends early, failing, once
 // the gate has a stop requested; a wait ends at the stop.
 //
+// A typed text is looked for in the focused field through `access`, and the result says what of
+// it the field shows where the field can be read.
+//
 // The guard is asked before every input event that could reach a terminal or password store,
 // put text into a password field, or press a control that sends, pays or deletes; what it hands
 // over ends the action, and what it asks the person about ends it too unless `confirmed` (the
 // person said yes to this action already).
-Result<Performed> act(InputFactory& input, Clock& clock, ActivityGate& gate, const Geo& geo, const Action& action,
-                      Guard& guard, bool confirmed);
+Result<Performed> act(InputFactory& input, Accessibility& access, Clock& clock, ActivityGate& gate, const Geo& geo,
+                      const Action& action, Guard& guard, bool confirmed);
 
 // Writes `v` as the shortest decimal that reads back as the same double, with no
 // exponent ("2", "1.5", "0.25").

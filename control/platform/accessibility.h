@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "control/geo.h"
@@ -34,6 +35,11 @@ public:
         const Focus f = focus();
         return InputTarget{{f.app, f.title, {}}, {{}, {}, f.password_focused}};
     }
+
+    // The text of the focused element up to its caret, read afresh: where typed text is seen
+    // arriving. Nothing when it cannot be read (no focused element with text, a password field).
+    // Here nothing: a desktop that does not say.
+    virtual std::optional<std::string> text_before_caret() { return std::nullopt; }
 
     // The windows that show on the screen, bottom to top; nothing when they cannot be read.
     // Here none: a desktop that does not list its windows.

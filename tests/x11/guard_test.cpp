@@ -62,7 +62,7 @@ protected:
         const Geo geo{1920, 1080, 0, 0, 1920, 1080};
         auto a = decode_action(action);
         EXPECT_TRUE(a) << a.error();
-        auto done = act(*platform->input, *platform->clock, gate, geo, *a, *guard, confirmed);
+        auto done = act(*platform->input, *platform->access, *platform->clock, gate, geo, *a, *guard, confirmed);
         EXPECT_TRUE(done) << action.dump() << ": " << done.error();
         return done ? *done : Performed{};
     }

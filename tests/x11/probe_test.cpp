@@ -140,7 +140,7 @@ TEST_F(RealWatcher, TheAppsOwnClicksTypingAndKeysNeverCountButThePersonsMoveDoes
                              R"({"type":"double_click","x":720,"y":520})",
                              R"({"type":"drag","x":100,"y":100,"x2":900,"y2":600})",
                              R"({"type":"scroll","x":800,"y":500,"direction":"down","amount":2})"}) {
-        auto done = act(*platform->input, *platform->clock, gate, geo, *decode_action(std::string_view(json)), guard, false);
+        auto done = act(*platform->input, *platform->access, *platform->clock, gate, geo, *decode_action(std::string_view(json)), guard, false);
         ASSERT_TRUE(done) << json << ": " << done.error();
         EXPECT_FALSE(done->refused) << json << ": " << done->refused->reason;
     }

@@ -123,18 +123,30 @@ std::string AtspiBus::localized_role(const AccessibleRef& a) {
     return s ? s : "";
 }
 
-std::string AtspiBus::text(const AccessibleRef& a, const char* property) {
-    VariantPtr r = call(a, "org.freedesktop.DBus.Properties", "Get",
-                        g_variant_new("(ss)", accessible_iface, property), "(v)");
-    if (!r) return {};
-    VariantPtr inner;
-    {
-        GVariant* v = nullptr;
-        g_variant_get(r.get(), "(v)", &v);
-        inner = VariantPtr::adopt(v);
-    }
+VariantPtr AtspiBus::property(const AccessibleRef& a, const char* iface, const char* name) {
+    VariantPtr r = call(a, "org.freedesktop.DBus.Properties", "Get", g_variant_new("(ss)", iface, name), "(v)");
+    if (!r) return nullptr;
+    GVariant* v = nullptr;
+    g_variant_get(r.get(), "(v)", &v);
+    return VariantPtr::adopt(v);
+}
+
+std::string AtspiBus::text(const AccessibleRef& a, const char* name) {
+    VariantPtr inner = property(a, accessible_iface, name);
     if (!inner || !g_variant_is_of_type(inner.get(), G_VARIANT_TYPE_STRING)) return {};
     return g_variant_get_string(inner.get(), nullptr);
+}
+
+std::optional<std::string> AtspiBus::text_before_caret(const AccessibleRef& a) {
+    VariantPtr caret = property(a, "org.a11y.atspi.Text", "CaretOffset");
+    if (!caret || !g_variant_is_of_type(caret.get(), G_VARIANT_TYPE_INT32)) return std::nullopt;
+    const gint32 end = g_variant_get_int32(caret.get());
+    if (end < 0) return std::nullopt;
+    VariantPtr r = call(a, "org.a11y.atspi.Text", "GetText", g_variant_new("(ii)", 0, end), "(s)");
+    if (!r) return std::nullopt;
+    const gchar* text = nullptr;
+    g_variant_get(r.get(), "(&s)", &text);
+    return std::string(text ? text : "");
 }
 
 std::optional<AccessibleRef> AtspiBus::child_at(const AccessibleRef& a, Point p) {

@@ -37,11 +37,14 @@ public:
     std::optional<std::uint32_t> role(const AccessibleRef& a) override;
     std::string localized_role(const AccessibleRef& a);
     // A string property of org.a11y.atspi.Accessible ("Name", "Description", "HelpText").
-    std::string text(const AccessibleRef& a, const char* property);
+    std::string text(const AccessibleRef& a, const char* name);
     // The child at a screen point, one level down; nothing when there is none.
     std::optional<AccessibleRef> child_at(const AccessibleRef& a, Point p);
     // The extents in screen coordinates.
     std::optional<Rect> extents(const AccessibleRef& a);
+    // The text up to the caret of an element with the Text interface; nothing when it has no
+    // caret or does not answer.
+    std::optional<std::string> text_before_caret(const AccessibleRef& a);
 
     // The connection to the bus, opened on first use and again after it closed; nothing when
     // the bus cannot be reached.
@@ -49,6 +52,8 @@ public:
     std::chrono::milliseconds timeout() const { return timeout_; }
 
 private:
+    // The value of a property of one of the object's interfaces; null when it cannot be read.
+    tarvin::VariantPtr property(const AccessibleRef& a, const char* iface, const char* name);
     tarvin::VariantPtr call(const std::string& bus, const std::string& path, const char* iface, const char* method,
                             GVariant* args, const char* reply_type);
     tarvin::VariantPtr call(const AccessibleRef& a, const char* iface, const char* method, GVariant* args,

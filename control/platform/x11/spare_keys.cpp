@@ -27,6 +27,10 @@ Result<std::uint8_t> SpareKeys::bind(char32_t ch) {
     if (!lock_.owns_lock()) lock_ = std::unique_lock(binding_mutex);
     if (auto r = set(slot->keycode, keysym_of(ch)); !r) return r.failure();
     leases_.bind(slot->keycode, ch);
+    // A client reloads its keymap when it reads the change; a press read before that would
+    // type what the keycode typed before, or nothing.
+    XSync(dpy_, False);
+    (void)focused_client_caught_up(dpy_, answer_time);
     return slot->keycode;
 }
 
@@ -42,17 +46,31 @@ void SpareKeys::released(std::uint8_t keycode) {
 
 bool SpareKeys::caught_up() {
     XSync(dpy_, False);
-    switch (focused_client_caught_up(dpy_, answer_time)) {
-        case CaughtUp::yes: break;
-        case CaughtUp::no_answer: return false;
-        case CaughtUp::cannot_tell: {
-            const auto since = std::chrono::steady_clock::now() - last_use_;
-            if (since < settle) std::this_thread::sleep_for(settle - since);
-            break;
+    if (!witnessed()) {
+        switch (focused_client_caught_up(dpy_, answer_time)) {
+            case CaughtUp::yes: break;
+            case CaughtUp::no_answer: return false;
+            case CaughtUp::cannot_tell: {
+                const auto since = std::chrono::steady_clock::now() - last_use_;
+                if (since < settle) std::this_thread::sleep_for(settle - since);
+                break;
+            }
         }
     }
     leases_.all_seen();
     return true;
+}
+
+bool SpareKeys::witnessed() {
+    const auto deadline = std::chrono::steady_clock::now() + answer_time;
+    while (witness_) {
+        const auto seen = witness_();
+        if (seen == true) return true;
+        // A field that shows something else than was typed (a mask, a length limit) never will.
+        if (!seen || std::chrono::steady_clock::now() > deadline) witness_ = nullptr;
+        else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 void SpareKeys::restore() {

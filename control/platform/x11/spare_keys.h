@@ -1,7 +1,9 @@
 #pragma once
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "control/input/key_leases.h"
@@ -14,9 +16,13 @@ namespace tarvin::control::x11 {
 // Characters that the layout cannot type, bound for a while to keycodes that have no
 // symbols, and those keycodes given back afterwards. Clients reload their keymap when
 // MappingNotify reaches them and translate a key with the mapping of the moment they read it,
-// so a keycode is rebound or given back only after the focused client has answered a ping
-// sent behind its presses (see KeyLeases); a client that cannot be asked gets `settle` after
-// the last press instead.
+// so a keycode is rebound or given back only once the focused client has read its presses (see
+// KeyLeases): when the witness sees what they typed (the focused field's text), else when the
+// client has answered a ping sent behind them. The text comes first, since a browser may answer
+// the ping before it translates the keys it read. Only where neither can tell (no field to
+// read, no focus or no _NET_WM_PING) does `settle` after the last press stand in; the keycode
+// rebound is always the one used longest ago. A ping also follows each binding before its key
+// is pressed, so that the client reads the new mapping before the press it is for.
 //
 // Bindings change the whole server's keymap, so one process-wide lock keeps this process's
 // synthesizers from binding at the same time; it is held from the first binding until the
@@ -28,8 +34,12 @@ public:
     // How long a busy client may take to answer.
     static constexpr std::chrono::milliseconds answer_time{5000};
 
-    SpareKeys(const Connection& conn, std::vector<std::uint8_t> spare)
-        : conn_(conn), dpy_(conn.get()), leases_(std::move(spare)) {}
+    // Whether the focused client shows every key sent so far: nothing when it cannot tell
+    // (then it is not asked again), false while not yet.
+    using Witness = std::function<std::optional<bool>()>;
+
+    SpareKeys(const Connection& conn, std::vector<std::uint8_t> spare, Witness witness = {})
+        : conn_(conn), dpy_(conn.get()), leases_(std::move(spare)), witness_(std::move(witness)) {}
     ~SpareKeys() { restore(); }
     SpareKeys(const SpareKeys&) = delete;
     SpareKeys& operator=(const SpareKeys&) = delete;
@@ -50,11 +60,14 @@ public:
 private:
     // Waits until the focused client has read what was sent; false when it did not answer.
     bool caught_up();
+    // Waits until the witness sees every key sent; false when it cannot tell or the time ran out.
+    bool witnessed();
     Result<void> set(std::uint8_t keycode, unsigned long keysym);
 
     const Connection& conn_;
     ::Display* dpy_;
     KeyLeases leases_;
+    Witness witness_;
     std::unique_lock<std::mutex> lock_;
     std::chrono::steady_clock::time_point last_use_{};
 };

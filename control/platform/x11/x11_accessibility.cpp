@@ -155,29 +155,37 @@ std::optional<std::vector<StackedWindow>> X11Accessibility::shown_windows() {
     return out;
 }
 
-std::optional<InputTarget> X11Accessibility::focus_target() {
-    const XWindowFacts x = active_facts();
+X11Accessibility::FocusedElement X11Accessibility::focused_element(const XWindowFacts& x) {
     const auto last_focused = tracker_.last();
-    InputTarget t{{class_of(x.classes), x.title, x.classes}, {}};
     for (const AccessibleRef& app : applications_of(x.pid)) {
         for (const AccessibleRef& window : atspi_.children(app)) {
             const auto st = atspi_.states(window);
             if (!st || !has_state(*st, ATSPI_STATE_ACTIVE)) continue;
-            if (auto name = atspi_.text(app, "Name"); !name.empty()) t.window.app = std::move(name);
-            const FocusSearch search = find_focused(atspi_, window, last_focused);
-            // What the walk did not reach may hold a password field.
-            if (!search.complete) t.element.password = true;
-            else if (search.found) t.element = describe_element(atspi_, *search.found);
-            return t;
+            return {atspi_.text(app, "Name"), find_focused(atspi_, window, last_focused)};
         }
     }
-    // An application without accessibility: the focus that events named still counts while its
-    // object holds it.
     if (last_focused) {
         const auto st = atspi_.states(*last_focused);
-        if (st && has_state(*st, ATSPI_STATE_FOCUSED)) t.element = describe_element(atspi_, *last_focused);
+        if (st && has_state(*st, ATSPI_STATE_FOCUSED)) return {{}, {last_focused, true}};
     }
+    return {};
+}
+
+std::optional<InputTarget> X11Accessibility::focus_target() {
+    const XWindowFacts x = active_facts();
+    InputTarget t{{class_of(x.classes), x.title, x.classes}, {}};
+    FocusedElement f = focused_element(x);
+    if (!f.app.empty()) t.window.app = std::move(f.app);
+    // What the walk did not reach may hold a password field.
+    if (!f.search.complete) t.element.password = true;
+    else if (f.search.found) t.element = describe_element(atspi_, *f.search.found);
     return t;
+}
+
+std::optional<std::string> X11Accessibility::text_before_caret() {
+    const FocusedElement f = focused_element(active_facts());
+    if (!f.search.found || atspi_.role(*f.search.found) == std::uint32_t{ATSPI_ROLE_PASSWORD_TEXT}) return std::nullopt;
+    return atspi_.text_before_caret(*f.search.found);
 }
 
 std::optional<std::int64_t> X11Accessibility::front() {

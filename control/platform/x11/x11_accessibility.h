@@ -4,6 +4,7 @@
 
 #include "control/platform/accessibility.h"
 #include "control/platform/linux/atspi_bus.h"
+#include "control/platform/linux/focus_search.h"
 #include "control/platform/linux/focus_tracker.h"
 #include "control/platform/x11/x11_connection.h"
 
@@ -27,6 +28,7 @@ public:
     std::optional<InputTarget> focus_target() override;
     std::optional<InputTarget> target_at(Point at) override;
     std::optional<std::vector<StackedWindow>> shown_windows() override;
+    std::optional<std::string> text_before_caret() override;
 
 private:
     // The window manager's facts of the active window, or of the window under a point.
@@ -40,6 +42,15 @@ private:
     XWindowFacts facts_at(Point at);
     // The element under the point and the name of its application.
     std::pair<std::string, Element> hit(const XWindowFacts& x, Point at);
+
+    // Where keys go: the focused element under the active window of the active window's
+    // application, and that application's name; with an application without accessibility, the
+    // object that focus events named last while it holds the focus.
+    struct FocusedElement {
+        std::string app;
+        linux_shared::FocusSearch search;
+    };
+    FocusedElement focused_element(const XWindowFacts& x);
 
     // The applications of one process, or every application when the process is unknown.
     std::vector<linux_shared::AccessibleRef> applications_of(std::optional<std::int64_t> pid);

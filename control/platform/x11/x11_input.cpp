@@ -33,9 +33,10 @@ struct XStroke {
 
 class XTestRaw final : public RawInput<XStroke> {
 public:
-    XTestRaw(std::unique_ptr<Connection> conn, std::optional<KeyboardLayout> layout)
-        : conn_(std::move(conn)), dpy_(conn_->get()), layout_(std::move(layout)),
-          spare_(*conn_, layout_ ? layout_->spare_keycodes() : std::vector<std::uint8_t>{}) {
+    XTestRaw(std::unique_ptr<Connection> conn, std::optional<KeyboardLayout> layout, Accessibility* access)
+        : conn_(std::move(conn)), dpy_(conn_->get()), layout_(std::move(layout)), access_(access),
+          spare_(*conn_, layout_ ? layout_->spare_keycodes() : std::vector<std::uint8_t>{},
+                 [this] { return typed_shown(); }) {
         // Our events must get through even while another client holds a server grab.
         XTestGrabControl(dpy_, True);
     }
@@ -57,6 +58,7 @@ public:
     }
 
     Result<void> button(Button b, bool down) override {
+        typed_.reset();
         XTestFakeButtonEvent(dpy_, button_number(b), down ? True : False, CurrentTime);
         return flush();
     }
@@ -69,6 +71,7 @@ public:
     }
 
     Result<void> key(const XStroke& s, bool down) override {
+        typed_.reset();
         send_stroke(s, down);
         return flush();
     }
@@ -81,6 +84,8 @@ public:
             if (!stroke) return stroke.failure();
             send_stroke(*stroke, true);
             send_stroke(*stroke, false);
+            if (typed_ && ch >= 0x20 && ch != 0x7f) *typed_ += encode_utf8(std::u32string_view(&ch, 1));
+            else typed_.reset();  // a line break or tab may leave the field
             if (auto r = flush(); !r) return r;
         }
         return {};
@@ -90,6 +95,7 @@ public:
         // Wheel buttons: 4 up, 5 down, 6 left, 7 right; one press and release per line.
         const unsigned n = axis == Axis::vertical ? (lines < 0 ? 4 : 5) : (lines < 0 ? 6 : 7);
         const std::int64_t count = lines < 0 ? -static_cast<std::int64_t>(lines) : lines;
+        typed_.reset();
         for (std::int64_t i = 0; i < count; ++i) {
             XTestFakeButtonEvent(dpy_, n, True, CurrentTime);
             XTestFakeButtonEvent(dpy_, n, False, CurrentTime);
@@ -116,9 +122,19 @@ private:
         if (ch == U'\t') return XStroke{keycode_tab, false, false};
         if (layout_)
             if (auto s = layout_->find(ch)) return XStroke{s->keycode, s->shift, false};
+        // Whether the field can be read is asked before the first bound key goes out, while the
+        // window is not yet busy with it; a read that fails later means busy, not unreadable.
+        if (!readable_) readable_ = access_ && access_->text_before_caret().has_value();
         auto kc = spare_.bind(ch);
         if (!kc) return kc.failure();
         return XStroke{*kc, false, true};
+    }
+
+    // The witness of the spare keys: the focused field's text ends with what was typed here.
+    std::optional<bool> typed_shown() {
+        if (!typed_ || !readable_.value_or(false)) return std::nullopt;
+        const auto text = access_->text_before_caret();
+        return text && text->ends_with(*typed_);
     }
 
     void send_key(std::uint8_t keycode, bool down) { XTestFakeKeyEvent(dpy_, keycode, down ? True : False, CurrentTime); }
@@ -132,6 +148,10 @@ private:
     std::unique_ptr<Connection> conn_;
     ::Display* dpy_;
     std::optional<KeyboardLayout> layout_;
+    Accessibility* access_;
+    // The characters typed so far, while nothing else was pressed that could change the field.
+    std::optional<std::string> typed_ = std::string();
+    std::optional<bool> readable_;  // whether the focused field's text could be read
     SpareKeys spare_;
 };
 
@@ -145,7 +165,7 @@ Result<std::unique_ptr<InputSynth>> XTestInput::create() {
         return fail(ErrorKind::unavailable, "the X server has no XTest extension, so input cannot be synthesized");
     auto layout = KeyboardLayout::read((*conn)->get());
     return std::unique_ptr<InputSynth>(
-        new HeldInput<XStroke>(std::make_unique<XTestRaw>(std::move(*conn), std::move(layout))));
+        new HeldInput<XStroke>(std::make_unique<XTestRaw>(std::move(*conn), std::move(layout), access_)));
 }
 
 }  // namespace tarvin::control::x11

@@ -19,8 +19,8 @@ Result<std::unique_ptr<Platform>> make_x11_platform(const std::string& display) 
 
     auto p = std::make_unique<Platform>();
     p->screen = std::move(*screen);
-    p->input = std::make_unique<x11::XTestInput>(display);
     p->access = std::make_unique<x11::X11Accessibility>(std::move(*access_conn));
+    p->input = std::make_unique<x11::XTestInput>(display, p->access.get());
     p->permissions = std::make_unique<x11::X11Permissions>(std::move(*perms_conn));
     p->clock = std::make_unique<SystemClock>();
     auto probe = x11::open_activity_probe(display, *p->clock);

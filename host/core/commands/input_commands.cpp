@@ -32,7 +32,7 @@ Result<Json> perform(Services& s, const Call& call) {
     const auto confirmed = call.args.find("confirmed");
     const bool yes = confirmed != call.args.end() && confirmed->is_boolean() && confirmed->get<bool>();
     return guarded([&]() -> Result<Json> {
-        auto done = control::act(*s.control->input, *s.control->clock, s.activity, *geo, *action, *s.guard, yes);
+        auto done = control::act(*s.control->input, *s.control->access, *s.control->clock, s.activity, *geo, *action, *s.guard, yes);
         if (!done) return done.failure();
         if (done->refused) return refusal(*done);
         return Json(done->said);

@@ -223,6 +223,14 @@ public:
         return at_script ? at_script(p) : Accessibility::target_at(p);
     }
     std::optional<std::vector<StackedWindow>> shown_windows() override { return shown; }
+    // The answers to the reads of the focused field, in turn; the last one stays.
+    std::optional<std::string> text_before_caret() override {
+        ++caret_reads;
+        if (caret_texts.empty()) return std::nullopt;
+        auto text = caret_texts.front();
+        if (caret_texts.size() > 1) caret_texts.erase(caret_texts.begin());
+        return text;
+    }
     Element element_at(Point p) override {
         asked_at.push_back(p);
         return element;
@@ -240,6 +248,8 @@ public:
     std::optional<std::vector<StackedWindow>> shown = std::vector<StackedWindow>{};
     int focus_asked = 0;
     std::vector<Point> targets_asked;
+    std::vector<std::optional<std::string>> caret_texts;
+    int caret_reads = 0;
 };
 
 class FakePermissions final : public Permissions {

@@ -241,7 +241,7 @@ protected:
     Result<Performed> run(const std::string& json, bool confirmed = false) {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
-        return act(input, clock, gate, geo, *a, guard, confirmed);
+        return act(input, access, clock, gate, geo, *a, guard, confirmed);
     }
     std::vector<std::string> sent() const {
         std::vector<std::string> out;

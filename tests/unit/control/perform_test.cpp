@@ -34,7 +34,7 @@ struct Desk {
     Result<std::string> run(const Geo& g, const std::string& json) {
         auto a = decode_action(std::string_view(json));
         EXPECT_TRUE(a.ok()) << a.error();
-        auto done = act(input, clock, gate, g, *a, guard, false);
+        auto done = act(input, access, clock, gate, g, *a, guard, false);
         if (!done) return done.failure();
         EXPECT_FALSE(done->refused) << json;
         return done->said;
@@ -151,6 +151,39 @@ std::u32string greetings(int n) {
 }
 std::string type_action(std::u32string_view text) {
     return nlohmann::json{{"type", "type"}, {"text", encode_utf8(text)}}.dump();
+}
+
+// Where the focused field can be read, the result says what of the typed text it shows: all of
+// it at once, all of it once a busy field caught up (a failed read in between counts as not
+// yet), or the start it holds and the missing end once the reading time ran out. A field that
+// cannot be read, or a text that may move the focus, keeps the count of what was sent.
+TEST(PerformReadBack, TheResultSaysWhatTheFocusedFieldShows) {
+    using Reads = std::vector<std::optional<std::string>>;
+    const struct {
+        const char* text;
+        Reads reads;
+        std::string said;
+        std::uint64_t waited_ms;
+        int reads_made;
+    } cases[] = {
+        {"سلام", {std::nullopt}, "Typed 4 characters.", 0, 1},
+        {"سلام", {"نامه: سلام"}, "Typed 4 characters; the field shows all of them.", 0, 1},
+        {"می‌خواهم", {"", std::nullopt, "می‌", "می‌خواهم"}, "Typed 8 characters; the field shows all of them.", 150, 4},
+        {"سلام دنیا", {"x سلام د"},
+         "Typed 9 characters, but the field ends with only the first 6 of them; missing at the end: \"نیا\".", 3000, 61},
+        {"Hello", {"Say Hell"}, "Typed 5 characters, but the field ends with only the first 4 of them; missing at the end: \"o\".",
+         3000, 61},
+        {"a\tb", {"a\tb"}, "Typed 3 characters.", 150, 0},  // only the focus's settle after the tab
+    };
+    for (const auto& c : cases) {
+        Desk desk;
+        desk.access.caret_texts = c.reads;
+        const auto said = desk.run(one_to_one, type_action(decode_utf8(c.text).value()));
+        ASSERT_TRUE(said.ok()) << said.error();
+        EXPECT_EQ(*said, c.said) << c.text;
+        EXPECT_EQ(desk.clock.elapsed_ms(), c.waited_ms) << c.text;
+        EXPECT_EQ(desk.access.caret_reads, c.reads_made) << c.text;
+    }
 }
 
 TEST_F(PerformTest, LongTextGoesInPiecesAndAStopEndsItBetweenThem) {
@@ -377,7 +410,7 @@ TEST_F(PerformTest, AStopEndsAWaitAtOnceAndTheResultSaysTheWaitDone) {
     } stopping(clock, slices, gate);
     auto a = decode_action(std::string_view(R"({"type":"wait","seconds":12})"));
     ASSERT_TRUE(a.ok());
-    auto done = act(input, stopping, gate, one_to_one, *a, guard, false);
+    auto done = act(input, access, stopping, gate, one_to_one, *a, guard, false);
     ASSERT_TRUE(done.ok()) << done.error();
     EXPECT_EQ(done->said, "Waited 2.3 s.");
     EXPECT_EQ(slices, 23u);

@@ -371,7 +371,7 @@ TEST_F(OwnInputTest, TheAppsOwnActionsAreNeverThePersons) {
         for (const char* json : {R"({"type":"drag","x":100,"y":100,"x2":1300,"y2":800})",
                                  R"({"type":"key","keys":"esc"})", R"({"type":"key","keys":"esc"})",
                                  R"({"type":"click","x":10,"y":10})", R"({"type":"scroll","x":50,"y":50,"direction":"down","amount":2})"}) {
-            auto done = act(input, pc, gate, geo, *decode_action(std::string_view(json)), guard, false);
+            auto done = act(input, access, pc, gate, geo, *decode_action(std::string_view(json)), guard, false);
             ASSERT_TRUE(done.ok()) << done.error();
             EXPECT_FALSE(done->refused) << json;
         }
