@@ -5,9 +5,7 @@
 // Xlib after GoogleTest: its macros (None, Bool) clash with GoogleTest's names.
 #include <X11/Xlib.h>
 
-#include "control/platform/x11/x11_accessibility.h"
 #include "control/platform/x11/x11_input.h"
-#include "tests/x11/support/browser.h"
 #include "tests/x11/support/desktop.h"
 #include "tests/x11/support/keymap.h"
 
@@ -16,17 +14,6 @@ namespace {
 
 using namespace tarvin::x11test;
 using nlohmann::json;
-
-// Both cores kept busy by spin loops while this lives, ended by their ids at the end.
-class CoresBusy {
-public:
-    CoresBusy() {
-        for (int i = 0; i < 2; ++i) spinners_.push_back(Child::start({"sh", "-c", "while :; do :; done"}, false));
-    }
-
-private:
-    std::vector<std::unique_ptr<Child>> spinners_;
-};
 
 // More characters the layout lacks than Xvfb has spare keycodes, so keycodes are lent again
 // while the window, busy, has not read the keys typed with them yet: each must still arrive
@@ -50,36 +37,6 @@ TEST(LoadedInput, ALongTextArrivesWholeWhileTheWindowIsBusyAndTheCoresAreLoaded)
         ASSERT_TRUE((*synth)->type_text(text));
     }
     window->wait_for([&](const json& s) { return s["entry"] == text; }, 30s);
-    EXPECT_EQ(keycodes_with_symbols(dpy), mapped);
-    XCloseDisplay(dpy);
-}
-
-// A real browser reads its keys in its own time, later still with both cores busy: every
-// character typed into its field arrives, Persian (the zero-width non-joiner included) and ASCII,
-// though there are more characters the layout lacks than spare keycodes to lend them.
-TEST(LoadedInput, TextTypedIntoABrowserArrivesWholeWhileTheCoresAreLoaded) {
-    // Made first, as in the app: it follows the focus events from then on.
-    auto access_conn = Connection::open("");
-    ASSERT_TRUE(access_conn);
-    X11Accessibility access(std::move(*access_conn));
-    auto browser = FieldBrowser::start();
-    ASSERT_TRUE(browser) << "the browser did not show its field with the focus";
-    const std::string line = "می‌خواهم نامه‌ای بنویسم: ابپتثجچحخدذرزژسشصضطظعغفقکگلمنوهی ۰۱۲۳۴۵۶۷۸۹ «سلام»، Hello, World! ";
-    std::string text;
-    for (int i = 0; i < 3; ++i) text += line;
-    ::Display* dpy = XOpenDisplay(nullptr);
-    const int mapped = keycodes_with_symbols(dpy);
-    {
-        CoresBusy busy;
-        auto synth = XTestInput("", &access).create();
-        ASSERT_TRUE(synth) << synth.error();
-        ASSERT_TRUE((*synth)->type_text(text));
-    }
-    std::optional<std::string> got;
-    EXPECT_TRUE(eventually([&] { return (got = browser->value()) == text; }, 30s))
-        << "the field holds \"" << got.value_or("(no focus)") << "\"";
-    // What the app reads back to say what arrived.
-    EXPECT_EQ(access.text_before_caret(), text);
     EXPECT_EQ(keycodes_with_symbols(dpy), mapped);
     XCloseDisplay(dpy);
 }

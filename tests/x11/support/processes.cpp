@@ -32,6 +32,10 @@ std::vector<char*> c_args(const std::vector<std::string>& argv) {
 
 }  // namespace
 
+CoresBusy::CoresBusy() {
+    for (int i = 0; i < 2; ++i) spinners_.push_back(Child::start({"sh", "-c", "while :; do :; done"}, false));
+}
+
 int run(const std::vector<std::string>& argv) {
     auto args = c_args(argv);
     pid_t pid = -1;

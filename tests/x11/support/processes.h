@@ -42,6 +42,15 @@ private:
     int out_ = -1;
 };
 
+// Both cores kept busy by spin loops while this lives, ended by their ids at the end.
+class CoresBusy {
+public:
+    CoresBusy();
+
+private:
+    std::vector<std::unique_ptr<Child>> spinners_;
+};
+
 // The test fixture window (tests/x11/fixture): its state as the JSON lines it prints.
 class FixtureWindow {
 public:
