@@ -27,10 +27,6 @@ Result<std::uint8_t> SpareKeys::bind(char32_t ch) {
     if (!lock_.owns_lock()) lock_ = std::unique_lock(binding_mutex);
     if (auto r = set(slot->keycode, keysym_of(ch)); !r) return r.failure();
     leases_.bind(slot->keycode, ch);
-    // A client reloads its keymap when it reads the change; a press read before that would
-    // type what the keycode typed before, or nothing.
-    XSync(dpy_, False);
-    (void)focused_client_caught_up(dpy_, answer_time);
     return slot->keycode;
 }
 

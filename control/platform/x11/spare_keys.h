@@ -21,8 +21,7 @@ namespace tarvin::control::x11 {
 // client has answered a ping sent behind them. The text comes first, since a browser may answer
 // the ping before it translates the keys it read. Only where neither can tell (no field to
 // read, no focus or no _NET_WM_PING) does `settle` after the last press stand in; the keycode
-// rebound is always the one used longest ago. A ping also follows each binding before its key
-// is pressed, so that the client reads the new mapping before the press it is for.
+// rebound is always the one used longest ago.
 //
 // Bindings change the whole server's keymap, so one process-wide lock keeps this process's
 // synthesizers from binding at the same time; it is held from the first binding until the
