@@ -70,7 +70,8 @@ test('a plan clicks the entry, types Persian text and presses Enter in a real wi
   assert.equal(results.length, 4);
   assert.equal(results[0], 'Nothing has been done yet; this is the first step.');
   assert.match(results[1], /^Clicked at /);
-  assert.equal(results[2], `Typed ${[...TYPED].length} characters.`);
+  // The entry is readable through accessibility, so the result says what it shows.
+  assert.equal(results[2], `Typed ${[...TYPED].length} characters; the field shows all of them.`);
   assert.equal(results[3], 'Pressed enter.');
   const [task] = await svc.control.tasks();
   assert.equal(task.status, 'done');
